@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Runs every harness for FUZZ_SECONDS (default 600) each, with its corpus folder under fuzz/corpus.
+set -euo pipefail
+build=${1:-build-fuzz}
+seconds=${FUZZ_SECONDS:-600}
+cd "$(dirname "$0")/.."
+for bin in "$build"/bin/fuzz_*; do
+  name=$(basename "$bin")
+  mkdir -p "fuzz/corpus/$name" "$build/artifacts/$name"
+  echo "== $name for ${seconds}s"
+  mkdir -p "$build/corpus-$name"; "$bin" -max_total_time="$seconds" -artifact_prefix="$build/artifacts/$name/" "$build/corpus-$name" "fuzz/corpus/$name" 2>&1 | tail -3
+done

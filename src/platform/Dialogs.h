@@ -1,0 +1,58 @@
+#pragma once
+// Modal dialogs the program shows. The GUI installs Qt dialogs; tests install a scripted
+// responder; without either, messages go to standard error and questions are cancelled.
+// All texts are Windows-1252 bytes.
+#include <string>
+
+#include "platform/Canvas.h"
+
+namespace tsy {
+
+enum class MsgKind { Warning, Error, Information, Confirmation, Custom };
+
+enum MsgButton : unsigned {
+    mbYes = 1,
+    mbNo = 2,
+    mbOK = 4,
+    mbCancel = 8,
+    mbAbort = 16,
+    mbRetry = 32,
+    mbIgnore = 64,
+};
+
+enum class ModalResult { None, OK, Cancel, Abort, Retry, Ignore, Yes, No };
+
+struct FileDialogSpec {
+    std::string Title;
+    // Pairs of description and patterns: "Map layers (*.lym)|*.lym|All files (*.*)|*.*".
+    std::string Filter;
+    std::string DefaultExt; // without the dot
+    std::string InitialDir;
+    std::string FileName; // in: proposed name; out: the chosen file
+    bool MustExist = false;
+};
+
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+    virtual ModalResult MessageDlg(const std::string& text, MsgKind kind, unsigned buttons) = 0;
+    virtual void ShowMessage(const std::string& text) = 0;
+    // True when the user accepted; text holds the answer (at most maxLength characters, 0 = any).
+    virtual bool InputQuery(const std::string& caption, const std::string& prompt, std::string& text,
+                            int maxLength = 0) = 0;
+    virtual bool OpenFile(FileDialogSpec& spec) = 0;
+    virtual bool SaveFile(FileDialogSpec& spec) = 0;
+    virtual bool ChooseFont(Font& font) = 0;
+};
+
+// The installed responder (never null).
+Dialogs& UI();
+// Installs d (not owned); nullptr restores the console responder.
+void SetDialogs(Dialogs* d);
+
+// A warning with an OK button.
+void Warn(const std::string& text);
+// The store's way to fail: a warning, then the whole user operation is abandoned.
+[[noreturn]] void WarnAndAbort(const std::string& text);
+
+} // namespace tsy

@@ -1,0 +1,146 @@
+#include "platform/FileStream.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/Errors.h"
+
+namespace tsy {
+
+namespace {
+constexpr size_t kBufferSize = 64 * 1024;
+int failReadAt = 0, failWriteAt = 0;
+
+// Counts a transfer against the injected fault; true when this one must fail.
+bool InjectedFault(int& counter) {
+    if (counter <= 0) return false;
+    return --counter == 0;
+}
+} // namespace
+
+void FileStream::FailNthRead(int n) { failReadAt = n; }
+void FileStream::FailNthWrite(int n) { failWriteAt = n; }
+
+FileStream::FileStream(const std::string& path, Mode mode) : path_(path) {
+    const bool create = mode == Mode::Create;
+    const int flags = mode == Mode::Read ? O_RDONLY : create ? (O_RDWR | O_CREAT | O_TRUNC) : O_RDWR;
+    fd_ = ::open(path.c_str(), flags | O_CLOEXEC, 0644);
+    if (fd_ >= 0 && mode != Mode::Read && ::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+    struct stat st {};
+    if (fd_ >= 0 && (::fstat(fd_, &st) != 0 || S_ISDIR(st.st_mode))) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+    if (fd_ < 0) throw create ? EFOpenError::Create(path) : EFOpenError::Open(path);
+    size_ = st.st_size;
+}
+
+FileStream::~FileStream() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+void FileStream::FillBuffer(int64_t pos) {
+    buf_.resize(kBufferSize);
+    bufStart_ = pos;
+    bufLen_ = 0;
+    while (bufLen_ < kBufferSize) {
+        const ssize_t got = ::pread(fd_, buf_.data() + bufLen_, kBufferSize - bufLen_, pos + bufLen_);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        bufLen_ += static_cast<size_t>(got);
+    }
+}
+
+size_t FileStream::ReadSome(void* out, size_t n) {
+    if (InjectedFault(failReadAt)) return 0;
+    auto* dst = static_cast<uint8_t*>(out);
+    size_t done = 0;
+    while (done < n && pos_ < size_ && pos_ >= 0) {
+        if (pos_ < bufStart_ || pos_ >= bufStart_ + static_cast<int64_t>(bufLen_)) {
+            if (n - done >= kBufferSize) { // large reads bypass the buffer
+                const ssize_t got = ::pread(fd_, dst + done, n - done, pos_);
+                if (got < 0 && errno == EINTR) continue;
+                if (got <= 0) break;
+                done += static_cast<size_t>(got);
+                pos_ += got;
+                continue;
+            }
+            FillBuffer(pos_);
+            if (bufLen_ == 0) break;
+        }
+        const size_t offset = static_cast<size_t>(pos_ - bufStart_);
+        const size_t take = std::min(n - done, bufLen_ - offset);
+        std::memcpy(dst + done, buf_.data() + offset, take);
+        done += take;
+        pos_ += static_cast<int64_t>(take);
+    }
+    return done;
+}
+
+void FileStream::Read(void* out, size_t n) {
+    if (ReadSome(out, n) != n) throw EStreamError::Read();
+}
+
+void FileStream::Write(const void* data, size_t n) {
+    if (InjectedFault(failWriteAt) || pos_ < 0) throw EStreamError::Write();
+    const auto* src = static_cast<const uint8_t*>(data);
+    size_t done = 0;
+    while (done < n) {
+        const ssize_t put = ::pwrite(fd_, src + done, n - done, pos_ + done);
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) throw EStreamError::Write();
+        done += static_cast<size_t>(put);
+    }
+    // Keep the read buffer true to the file.
+    const int64_t end = pos_ + static_cast<int64_t>(n);
+    const int64_t bufEnd = bufStart_ + static_cast<int64_t>(bufLen_);
+    if (pos_ < bufEnd && end > bufStart_) {
+        const int64_t from = std::max(pos_, bufStart_), to = std::min(end, bufEnd);
+        std::memcpy(buf_.data() + (from - bufStart_), src + (from - pos_), static_cast<size_t>(to - from));
+    }
+    pos_ = end;
+    size_ = std::max(size_, end);
+}
+
+void FileStream::Flush() {
+    if (::fsync(fd_) != 0 && errno != EINVAL) throw EStreamError::Write();
+}
+
+void FileStream::Truncate(int64_t size) {
+    if (::ftruncate(fd_, size) != 0) throw EStreamError::Write();
+    size_ = size;
+    bufLen_ = 0;
+}
+
+uint8_t FileStream::ReadU8() {
+    uint8_t v;
+    Read(&v, 1);
+    return v;
+}
+uint16_t FileStream::ReadU16() {
+    uint8_t b[2];
+    Read(b, 2);
+    return static_cast<uint16_t>(b[0] | (b[1] << 8));
+}
+int16_t FileStream::ReadI16() { return static_cast<int16_t>(ReadU16()); }
+int32_t FileStream::ReadI32() {
+    uint8_t b[4];
+    Read(b, 4);
+    return static_cast<int32_t>(b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<uint32_t>(b[3]) << 24));
+}
+std::string FileStream::ReadStr(size_t keep) {
+    const size_t n = ReadU8();
+    std::string s(n, '\0');
+    Read(s.data(), n);
+    if (s.size() > keep) s.resize(keep);
+    return s;
+}
+
+} // namespace tsy

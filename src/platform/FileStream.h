@@ -1,0 +1,67 @@
+#pragma once
+// A binary file opened for one operation. Reads are served from a buffer so that the many
+// small records of the stores cost no system call each; writes go straight to the file.
+// Read and Write transfer exactly the bytes asked for or throw.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/ByteOrder.h"
+
+namespace tsy {
+
+class FileStream {
+public:
+    enum class Mode {
+        Read,          // existing file, read only, shared
+        ReadWrite,     // existing file, others denied write access (an advisory lock)
+        Create,        // new or truncated file, read and write, others denied write access
+    };
+
+    // Throws EFOpenError ("Cannot open file %s" / "Cannot create file %s").
+    FileStream(const std::string& path, Mode mode);
+    ~FileStream();
+    FileStream(const FileStream&) = delete;
+    FileStream& operator=(const FileStream&) = delete;
+
+    const std::string& Path() const { return path_; }
+    int64_t Size() const { return size_; }
+    int64_t Position() const { return pos_; }
+    void Seek(int64_t pos) { pos_ = pos; }
+
+    // Throws EStreamError::Read on a short read.
+    void Read(void* out, size_t n);
+    // Reads up to n bytes; returns how many were read.
+    size_t ReadSome(void* out, size_t n);
+    // Throws EStreamError::Write when the bytes cannot all be written.
+    void Write(const void* data, size_t n);
+    void Write(const ByteWriter& w) { Write(w.bytes.data(), w.bytes.size()); }
+    // Forces written data to the disk; throws EStreamError::Write on failure.
+    void Flush();
+    // Cuts or extends the file to size bytes.
+    void Truncate(int64_t size);
+
+    uint8_t ReadU8();
+    int16_t ReadI16();
+    uint16_t ReadU16();
+    int32_t ReadI32();
+    // A length byte and its characters, at most keep of them kept.
+    std::string ReadStr(size_t keep);
+
+    // Fault injection for tests: the n-th read or write (1-based, counted over all streams
+    // from the call on) fails as a short transfer would. 0 turns it off.
+    static void FailNthRead(int n);
+    static void FailNthWrite(int n);
+
+private:
+    void FillBuffer(int64_t pos);
+    std::string path_;
+    int fd_ = -1;
+    int64_t size_ = 0;
+    int64_t pos_ = 0;
+    std::vector<uint8_t> buf_;
+    int64_t bufStart_ = 0;
+    size_t bufLen_ = 0;
+};
+
+} // namespace tsy

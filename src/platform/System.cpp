@@ -1,0 +1,182 @@
+#include "platform/System.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <dirent.h>
+#include <fnmatch.h>
+#include <limits.h>
+#include <random>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/Errors.h"
+
+namespace tsy {
+
+void Services::SetBusy(bool) {}
+void Services::Beep() {}
+int Services::IconCount(const std::string&) { return 0; }
+std::unique_ptr<Bitmap> Services::ExtractIcon(const std::string&, int) { return nullptr; }
+
+namespace {
+Services defaultServices;
+Services* services = &defaultServices;
+int busyDepth = 0;
+
+class ClockRandom final : public RandomSource {
+public:
+    ClockRandom() : gen_(static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count())) {}
+    double Next() override { return std::uniform_real_distribution<double>(0.0, 1.0)(gen_); }
+
+private:
+    std::mt19937_64 gen_;
+};
+ClockRandom clockRandom;
+RandomSource* randomSource = &clockRandom;
+
+std::string programDirOverride;
+
+bool IsSeparator(char c) { return c == '/' || c == '\\' || c == ':'; }
+} // namespace
+
+Services& Platform() { return *services; }
+void SetPlatform(Services* s) { services = s ? s : &defaultServices; }
+
+BusyCursor::BusyCursor() {
+    if (busyDepth++ == 0) Platform().SetBusy(true);
+}
+BusyCursor::~BusyCursor() {
+    if (--busyDepth == 0) Platform().SetBusy(false);
+}
+
+void Beep() { Platform().Beep(); }
+
+RandomSource& Random() { return *randomSource; }
+void SetRandom(RandomSource* r) { randomSource = r ? r : &clockRandom; }
+
+namespace files {
+
+bool Exists(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool DirectoryExists(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool IsReadOnly(const std::string& path) { return Exists(path) && ::access(path.c_str(), W_OK) != 0; }
+
+bool Delete(const std::string& path) { return ::unlink(path.c_str()) == 0; }
+
+bool Rename(const std::string& from, const std::string& to) { return ::rename(from.c_str(), to.c_str()) == 0; }
+
+int64_t Size(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
+}
+
+std::string FileName(const std::string& path) {
+    size_t i = path.size();
+    while (i > 0 && !IsSeparator(path[i - 1])) --i;
+    return path.substr(i);
+}
+
+std::string FilePath(const std::string& path) { return path.substr(0, path.size() - FileName(path).size()); }
+
+std::string FileExt(const std::string& path) {
+    const std::string name = FileName(path);
+    const size_t dot = name.rfind('.');
+    return dot == std::string::npos ? std::string() : name.substr(dot);
+}
+
+std::string ChangeExt(const std::string& path, const std::string& ext) {
+    return path.substr(0, path.size() - FileExt(path).size()) + ext;
+}
+
+bool SameText(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               auto low = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
+               return low(x) == low(y);
+           });
+}
+
+std::string Join(const std::string& dir, const std::string& name) {
+    if (dir.empty() || dir.back() == '/') return dir + name;
+    return dir + "/" + name;
+}
+
+std::string Absolute(const std::string& path) {
+    if (!path.empty() && path[0] == '/') return path;
+    char cwd[PATH_MAX];
+    if (!::getcwd(cwd, sizeof cwd)) return path;
+    return Join(cwd, path);
+}
+
+std::vector<std::string> Find(const std::string& dir, const std::string& pattern) {
+    std::vector<std::string> out;
+    DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+    if (!d) return out;
+    while (dirent* e = ::readdir(d)) {
+        const std::string path = Join(dir, e->d_name);
+        if (::fnmatch(pattern.c_str(), e->d_name, FNM_CASEFOLD) == 0 && Exists(path)) out.push_back(path);
+    }
+    ::closedir(d);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+std::string FindIgnoreCase(const std::string& dir, const std::string& name) {
+    const std::string exact = Join(dir, name);
+    if (Exists(exact)) return exact;
+    DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+    if (!d) return {};
+    std::string found;
+    while (dirent* e = ::readdir(d)) {
+        if (SameText(e->d_name, name) && Exists(Join(dir, e->d_name))) {
+            found = Join(dir, e->d_name);
+            break;
+        }
+    }
+    ::closedir(d);
+    return found;
+}
+
+std::string FindSibling(const std::string& path, const std::string& ext) {
+    std::string dir = FilePath(path);
+    return FindIgnoreCase(dir, FileName(ChangeExt(path, ext)));
+}
+
+std::string ProgramDir() {
+    if (!programDirOverride.empty()) return programDirOverride;
+    char buf[PATH_MAX];
+    const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n <= 0) return "./";
+    buf[n] = '\0';
+    char real[PATH_MAX];
+    const std::string exe = ::realpath(buf, real) ? real : buf;
+    return FilePath(exe);
+}
+
+void SetProgramDir(const std::string& dir) {
+    programDirOverride = dir.empty() || dir.back() == '/' ? dir : dir + "/";
+}
+
+std::string MakeTemp(const std::string& prefix, const std::string& dir) {
+    std::string folder = dir;
+    if (folder.empty()) {
+        const char* tmp = std::getenv("TMPDIR");
+        folder = tmp && *tmp ? tmp : "/tmp";
+    }
+    std::string templ = Join(folder, prefix + "XXXXXX");
+    const int fd = ::mkstemp(templ.data());
+    if (fd < 0) throw EFOpenError::Create(Join(folder, prefix));
+    ::close(fd);
+    return templ;
+}
+
+} // namespace files
+} // namespace tsy
