@@ -14,6 +14,15 @@ namespace tsy {
 constexpr int MaxNodes = 8191;
 constexpr size_t MaxNameLength = 80;
 
+// The point buffer of a line is raw storage: 8192 points would otherwise be zero-filled for
+// every line read, though only NodeCount of them are ever looked at.
+struct PointBufferDeleter {
+    void operator()(TLongPoint* p) const noexcept;
+};
+using PointBuffer = std::unique_ptr<TLongPoint[], PointBufferDeleter>;
+// Uninitialised room for points 0..MaxNodes.
+PointBuffer NewPointBuffer();
+
 class TMapObj {
 public:
     TMapObj();
@@ -53,7 +62,7 @@ protected:
     static ScreenPoint ToScreen(TLongPoint p, const TViewTransform& view);
     // Draws the name at (x, y) when names are shown and there is one.
     void DrawNameAt(Canvas& canvas, bool showNames, const Font& nameFont, int x, int y) const;
-    // Red hot-spot outline pen, then the caller draws; RestoreHotSpotPen sets the mode back.
+    // Red hot-spot outline pen of the given width and mode, solid; callers set the mode back.
     static void SetHotSpotPen(Canvas& canvas, int width, PenMode mode);
     void WriteName(ByteWriter& w) const;
     void ReadName(FileStream& stream);
@@ -139,7 +148,7 @@ class TMapLine : public TMapObj {
 public:
     TMapLine();
     // Points[1..NodeCount] are in use (index 0 unused); relative to Anchor when Normalized.
-    std::unique_ptr<TLongPoint[]> Points;
+    PointBuffer Points;
     TLineStyle Pen;
 
     void Normalize() override;
