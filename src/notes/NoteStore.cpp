@@ -1,0 +1,420 @@
+#include "notes/NoteStore.h"
+
+#include <algorithm>
+#include <array>
+#include <bitset>
+#include <cstring>
+#include <memory>
+#include <optional>
+
+#include "platform/Errors.h"
+#include "platform/FileStream.h"
+#include "platform/System.h"
+
+namespace tsy {
+
+const char* const NoteFileDamaged = "This note file is damaged: a chain of text blocks is broken or loops";
+const char* const NoteLayerFull = "This note layer is full";
+const char* const NoteTextTooLong = "A note holds at most 32767 characters";
+
+size_t NoteBlocksFor(size_t length) {
+    if (length <= NoteFirstBlockText) return 1;
+    return 1 + (length - NoteFirstBlockText + NoteBlockText - 1) / NoteBlockText;
+}
+
+std::string NoteContentsFile(const std::string& blockFile) {
+    std::string found = files::FindSibling(blockFile, ".CNT");
+    return found.empty() ? files::ChangeExt(blockFile, ".CNT") : found;
+}
+
+namespace {
+
+using Block = std::array<uint8_t, NoteBlockSize>;
+using BlockSet = std::bitset<NoteBlockLimit>;
+
+uint16_t GetU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+void PutU16(uint8_t* p, uint16_t v) {
+    p[0] = static_cast<uint8_t>(v & 0xFF);
+    p[1] = static_cast<uint8_t>(v >> 8);
+}
+uint16_t NextOf(const Block& b) { return GetU16(b.data() + 126); }
+
+[[noreturn]] void Damaged() { throw EError(NoteFileDamaged); }
+
+// A file of fixed-size records whose failures come out as the platform's input/output errors.
+class RecordFile {
+public:
+    enum class Open { Read, Update, UpdateOrCreate };
+
+    RecordFile(const std::string& path, Open how, size_t recordSize) : recordSize_(recordSize) {
+        const bool exists = files::Exists(path);
+        if (how != Open::UpdateOrCreate && !exists) throw EInOutError::NotFound();
+        const auto mode = how == Open::Read ? FileStream::Mode::Read
+                          : exists          ? FileStream::Mode::ReadWrite
+                                            : FileStream::Mode::Create;
+        try {
+            stream_.emplace(path, mode);
+        } catch (const EFOpenError&) {
+            // 3: the folder does not exist; 5: access denied (or the file is in use)
+            const std::string dir = files::FilePath(path);
+            throw EInOutError::Other(!dir.empty() && !files::DirectoryExists(dir) ? 3 : 5);
+        }
+    }
+
+    // Whole records in the file.
+    uint32_t Count() const {
+        const int64_t n = stream_->Size() / static_cast<int64_t>(recordSize_);
+        return static_cast<uint32_t>(std::min<int64_t>(n, UINT32_MAX));
+    }
+
+    void Read(uint32_t record, void* out) { ReadAt(static_cast<int64_t>(record) * recordSize_, out, recordSize_); }
+    void ReadAt(int64_t pos, void* out, size_t n) {
+        stream_->Seek(pos);
+        try {
+            stream_->Read(out, n);
+        } catch (const EStreamError&) {
+            throw EInOutError::ReadBeyondEnd();
+        }
+    }
+    // Writes count consecutive records starting at record.
+    void Write(uint32_t record, const void* data, size_t count = 1) {
+        WriteAt(static_cast<int64_t>(record) * recordSize_, data, count * recordSize_);
+    }
+    void WriteAt(int64_t pos, const void* data, size_t n) {
+        stream_->Seek(pos);
+        try {
+            stream_->Write(data, n);
+        } catch (const EStreamError&) {
+            throw EInOutError::DiskFull();
+        }
+    }
+
+private:
+    size_t recordSize_;
+    std::optional<FileStream> stream_;
+};
+
+struct ContentsRecord {
+    uint16_t FirstBlock = 0;
+    std::string Topic;
+
+    static ContentsRecord Read(RecordFile& f, uint32_t n) {
+        uint8_t b[NoteContentsRecordSize];
+        f.Read(n, b);
+        ContentsRecord r;
+        r.FirstBlock = GetU16(b);
+        r.Topic.assign(reinterpret_cast<const char*>(b + 3), std::min<size_t>(b[2], NoteTopicMax));
+        return r;
+    }
+    void Write(RecordFile& f, uint32_t n) const {
+        uint8_t b[NoteContentsRecordSize] = {};
+        PutU16(b, FirstBlock);
+        const size_t len = std::min(Topic.size(), NoteTopicMax);
+        b[2] = static_cast<uint8_t>(len);
+        std::memcpy(b + 3, Topic.data(), len);
+        f.Write(n, b);
+    }
+};
+
+std::string CutTopic(std::string_view topic) { return std::string(topic.substr(0, NoteTopicMax)); }
+
+bool NumberInside(int32_t n, uint32_t count) { return n >= 0 && static_cast<uint32_t>(n) < count; }
+
+// The blocks a new text goes into. Allocation follows an existing chain (the note's old one
+// or the free list) as long as it lasts and then appends at the end of the file.
+struct Allocation {
+    std::vector<uint16_t> Blocks;
+    BlockSet Used;
+    bool ReachedEnd = false; // the last block lies past the old end of the file
+    uint16_t Rest = 0;       // first block of the followed chain that was not used
+};
+
+Allocation Allocate(RecordFile& f, uint32_t blockCount, uint32_t start, size_t need) {
+    Allocation a;
+    a.Blocks.reserve(need);
+    uint32_t cur = start;
+    Block b;
+    for (size_t i = 0;; ++i) {
+        if (cur >= NoteBlockLimit) throw EError(NoteLayerFull);
+        if (a.Used[cur]) Damaged(); // the followed chain loops back
+        a.Used[cur] = true;
+        a.Blocks.push_back(static_cast<uint16_t>(cur));
+        const bool inside = cur < blockCount;
+        uint32_t next = 0;
+        if (inside) {
+            f.Read(cur, b.data());
+            next = NextOf(b);
+            if (next >= blockCount) next = 0; // the chain leaves the file: treat as its end
+        }
+        if (i + 1 == need) {
+            a.ReachedEnd = !inside;
+            if (inside && next != 0) {
+                if (a.Used[next]) Damaged();
+                a.Rest = static_cast<uint16_t>(next);
+            }
+            return a;
+        }
+        cur = !inside ? cur + 1 : next != 0 ? next : blockCount;
+    }
+}
+
+// Writes the text into the allocated blocks; runs of consecutive blocks go out in one write.
+void WriteText(RecordFile& f, const Allocation& a, std::string_view text) {
+    const size_t k = a.Blocks.size();
+    std::vector<uint8_t> buf(k * NoteBlockSize, 0);
+    size_t offset = 0;
+    for (size_t i = 0; i < k; ++i) {
+        uint8_t* b = buf.data() + i * NoteBlockSize;
+        if (i == 0) {
+            PutU16(b, static_cast<uint16_t>(text.size()));
+            const size_t n = std::min(text.size(), NoteFirstBlockText);
+            std::memcpy(b + 2, text.data(), n);
+            offset = n;
+        } else {
+            const size_t n = std::min(text.size() - offset, NoteBlockText);
+            std::memcpy(b, text.data() + offset, n);
+            offset += n;
+        }
+        PutU16(b + 126, i + 1 < k ? a.Blocks[i + 1] : 0);
+    }
+    for (size_t i = 0; i < k;) {
+        size_t j = i + 1;
+        while (j < k && a.Blocks[j] == a.Blocks[j - 1] + 1) ++j;
+        f.Write(a.Blocks[i], buf.data() + i * NoteBlockSize, j - i);
+        i = j;
+    }
+}
+
+uint16_t ReadFreeHead(RecordFile& f) {
+    uint8_t b[2];
+    f.ReadAt(0, b, 2);
+    return GetU16(b);
+}
+void WriteFreeHead(RecordFile& f, uint16_t head) {
+    uint8_t b[2];
+    PutU16(b, head);
+    f.WriteAt(0, b, 2);
+}
+
+void CheckTextLength(std::string_view text) {
+    if (text.size() > NoteTextMax) throw EError(NoteTextTooLong);
+}
+
+} // namespace
+
+int ReadTopic(const std::string& fileName, int32_t noteNumber, std::string& topic) {
+    topic.clear();
+    const std::string cnt = NoteContentsFile(fileName);
+    if (!files::Exists(cnt)) return 1;
+    RecordFile contents(cnt, RecordFile::Open::Read, NoteContentsRecordSize);
+    if (!NumberInside(noteNumber, contents.Count())) return 2;
+    const ContentsRecord r = ContentsRecord::Read(contents, static_cast<uint32_t>(noteNumber));
+    topic = r.Topic;
+    return r.FirstBlock == 0 ? 3 : 0;
+}
+
+int ReadNote(const std::string& fileName, int32_t noteNumber, std::string& topic, std::string& text) {
+    topic.clear();
+    text.clear();
+    const std::string cnt = NoteContentsFile(fileName);
+    if (!files::Exists(fileName) || !files::Exists(cnt)) return 1;
+    RecordFile contents(cnt, RecordFile::Open::Read, NoteContentsRecordSize);
+    if (!NumberInside(noteNumber, contents.Count())) return 1;
+    RecordFile blocks(fileName, RecordFile::Open::Read, NoteBlockSize);
+    const uint32_t count = blocks.Count();
+    if (count == 0) return 1;
+    const ContentsRecord r = ContentsRecord::Read(contents, static_cast<uint32_t>(noteNumber));
+    topic = r.Topic;
+    if (r.FirstBlock == 0) return 2;
+    if (r.FirstBlock >= count) throw EInOutError::ReadBeyondEnd();
+
+    Block b;
+    blocks.Read(r.FirstBlock, b.data());
+    const int16_t length = static_cast<int16_t>(GetU16(b.data()));
+    if (length < 0) Damaged();
+    const size_t total = static_cast<size_t>(length);
+    text.resize(total);
+    size_t copied = std::min(total, NoteFirstBlockText);
+    std::memcpy(text.data(), b.data() + 2, copied);
+    // The walk is bounded by the length; a chain that revisits a block is damaged.
+    BlockSet seen;
+    seen[r.FirstBlock] = true;
+    uint16_t next = NextOf(b);
+    while (copied < total && next != 0 && next < count) {
+        if (seen[next]) Damaged();
+        seen[next] = true;
+        blocks.Read(next, b.data());
+        const size_t n = std::min(total - copied, NoteBlockText);
+        std::memcpy(text.data() + copied, b.data(), n);
+        copied += n;
+        next = NextOf(b);
+    }
+    text.resize(copied); // a chain shorter than its length gives what it holds
+    return length == 0 ? 1 : 0;
+}
+
+uint16_t AppendNote(const std::string& fileName, std::string_view topic, std::string_view text) {
+    CheckTextLength(text);
+    const std::string cnt = NoteContentsFile(fileName);
+    RecordFile contents(cnt, RecordFile::Open::UpdateOrCreate, NoteContentsRecordSize);
+    const uint32_t number = contents.Count();
+    if (number >= NoteNumberLimit) throw EError(NoteLayerFull);
+    RecordFile blocks(fileName, RecordFile::Open::UpdateOrCreate, NoteBlockSize);
+    uint32_t count = blocks.Count();
+    uint32_t start;
+    if (count == 0) {
+        const Block header{};
+        blocks.Write(0, header.data());
+        count = 1;
+        start = 1;
+    } else {
+        const uint16_t head = ReadFreeHead(blocks);
+        start = head == 0 || head >= count ? count : head;
+    }
+    const Allocation a = Allocate(blocks, count, start, NoteBlocksFor(text.size()));
+    // Blocks, then the header, then the contents record: a failure part way leaves unused
+    // blocks behind, never a note that points at free blocks.
+    WriteText(blocks, a, text);
+    WriteFreeHead(blocks, a.ReachedEnd ? 0 : a.Rest);
+    ContentsRecord{static_cast<uint16_t>(start), CutTopic(topic)}.Write(contents, number);
+    return static_cast<uint16_t>(number);
+}
+
+int RewriteNote(const std::string& fileName, int32_t noteNumber, std::string_view topic, std::string_view text) {
+    const std::string cnt = NoteContentsFile(fileName);
+    if (!files::Exists(fileName) || !files::Exists(cnt)) return 1;
+    RecordFile contents(cnt, RecordFile::Open::Update, NoteContentsRecordSize);
+    if (!NumberInside(noteNumber, contents.Count())) return 1;
+    RecordFile blocks(fileName, RecordFile::Open::Update, NoteBlockSize);
+    const uint32_t count = blocks.Count();
+    if (count == 0) return 1;
+    CheckTextLength(text);
+    const uint32_t number = static_cast<uint32_t>(noteNumber);
+    const ContentsRecord old = ContentsRecord::Read(contents, number);
+    uint16_t head = ReadFreeHead(blocks);
+    if (head >= count) head = 0;
+
+    const bool ownChain = old.FirstBlock != 0 && old.FirstBlock < count;
+    const uint32_t start = ownChain ? old.FirstBlock : head != 0 ? head : count;
+    const Allocation a = Allocate(blocks, count, start, NoteBlocksFor(text.size()));
+
+    uint16_t newHead = a.ReachedEnd ? 0 : a.Rest;
+    std::optional<uint16_t> spliceAt; // last surplus block, to be linked to the old free list
+    if (ownChain) {
+        if (head != 0 && a.Used[head]) Damaged(); // the free list runs into this note
+        // The surplus of the old chain goes in front of the blocks that were free before, so
+        // that no block is lost from the free list.
+        if (newHead == 0) {
+            newHead = head;
+        } else if (head != 0) {
+            BlockSet seen = a.Used;
+            uint16_t cur = newHead;
+            Block b;
+            for (;;) {
+                if (seen[cur]) Damaged();
+                seen[cur] = true;
+                blocks.Read(cur, b.data());
+                const uint16_t next = NextOf(b);
+                if (next == 0 || next >= count) break;
+                cur = next;
+            }
+            if (seen[head]) Damaged();
+            spliceAt = cur;
+        }
+    }
+
+    WriteText(blocks, a, text);
+    if (spliceAt) {
+        uint8_t b[2];
+        PutU16(b, head);
+        blocks.WriteAt(static_cast<int64_t>(*spliceAt) * NoteBlockSize + 126, b, 2);
+    }
+    WriteFreeHead(blocks, newHead);
+    ContentsRecord{static_cast<uint16_t>(start), CutTopic(topic)}.Write(contents, number);
+    return 0;
+}
+
+int DeleteNote(const std::string& fileName, int32_t noteNumber) {
+    const std::string cnt = NoteContentsFile(fileName);
+    if (!files::Exists(fileName) || !files::Exists(cnt)) return 1;
+    RecordFile contents(cnt, RecordFile::Open::Update, NoteContentsRecordSize);
+    if (!NumberInside(noteNumber, contents.Count())) return 1;
+    RecordFile blocks(fileName, RecordFile::Open::Update, NoteBlockSize);
+    const uint32_t count = blocks.Count();
+    if (count == 0) return 1;
+    const uint32_t number = static_cast<uint32_t>(noteNumber);
+    const ContentsRecord r = ContentsRecord::Read(contents, number);
+    if (r.FirstBlock == 0) return 1;
+    uint16_t head = ReadFreeHead(blocks);
+    if (head >= count) head = 0;
+
+    // Walk the whole chain before changing anything.
+    BlockSet seen;
+    uint16_t cur = r.FirstBlock;
+    Block b;
+    for (;;) {
+        if (cur >= count) throw EInOutError::ReadBeyondEnd();
+        if (seen[cur]) Damaged();
+        seen[cur] = true;
+        blocks.Read(cur, b.data());
+        const uint16_t next = NextOf(b);
+        if (next == 0) break;
+        cur = next;
+    }
+    if (head != 0 && seen[head]) Damaged(); // its blocks are already free
+
+    // The record first: should a later write fail, the blocks are lost to the free list but
+    // no live note points into it.
+    ContentsRecord{}.Write(contents, number);
+    PutU16(b.data() + 126, head);
+    blocks.Write(cur, b.data());
+    WriteFreeHead(blocks, r.FirstBlock);
+    return 0;
+}
+
+NoteLayout InspectNotes(const std::string& fileName) {
+    NoteLayout out;
+    RecordFile blocks(fileName, RecordFile::Open::Read, NoteBlockSize);
+    out.BlockCount = blocks.Count();
+    auto follow = [&](uint16_t first, std::vector<uint16_t>& chain, std::string& end, int16_t* length) {
+        BlockSet seen;
+        uint32_t cur = first;
+        Block b;
+        while (cur != 0) {
+            if (cur >= out.BlockCount) {
+                end = "block " + std::to_string(cur) + " lies past the end of the file";
+                return;
+            }
+            if (seen[cur]) {
+                end = "loops back to block " + std::to_string(cur);
+                return;
+            }
+            seen[cur] = true;
+            chain.push_back(static_cast<uint16_t>(cur));
+            blocks.Read(cur, b.data());
+            if (length && chain.size() == 1) *length = static_cast<int16_t>(GetU16(b.data()));
+            cur = NextOf(b);
+        }
+    };
+    if (out.BlockCount > 0) {
+        out.FreeHead = ReadFreeHead(blocks);
+        follow(out.FreeHead, out.FreeList, out.FreeEnd, nullptr);
+    }
+    const std::string cnt = NoteContentsFile(fileName);
+    if (!files::Exists(cnt)) return out;
+    RecordFile contents(cnt, RecordFile::Open::Read, NoteContentsRecordSize);
+    out.ContentsSize = files::Size(cnt);
+    const uint32_t n = contents.Count();
+    out.Notes.reserve(n);
+    for (uint32_t i = 0; i < n; ++i) {
+        const ContentsRecord r = ContentsRecord::Read(contents, i);
+        NoteLayout::Note note;
+        note.FirstBlock = r.FirstBlock;
+        note.Topic = r.Topic;
+        if (r.FirstBlock != 0) follow(r.FirstBlock, note.Chain, note.ChainEnd, &note.TextLength);
+        out.Notes.push_back(std::move(note));
+    }
+    return out;
+}
+
+} // namespace tsy
