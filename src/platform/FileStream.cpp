@@ -84,6 +84,20 @@ size_t FileStream::ReadSome(void* out, size_t n) {
     return done;
 }
 
+size_t FileStream::ReadSomeDirect(void* out, size_t n) {
+    if (InjectedFault(failReadAt)) return 0;
+    auto* dst = static_cast<uint8_t*>(out);
+    size_t done = 0;
+    while (done < n && pos_ < size_ && pos_ >= 0) {
+        const ssize_t got = ::pread(fd_, dst + done, n - done, pos_);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        done += static_cast<size_t>(got);
+        pos_ += got;
+    }
+    return done;
+}
+
 void FileStream::Read(void* out, size_t n) {
     if (ReadSome(out, n) != n) throw EStreamError::Read();
 }

@@ -33,6 +33,9 @@ public:
     void Read(void* out, size_t n);
     // Reads up to n bytes; returns how many were read.
     size_t ReadSome(void* out, size_t n);
+    // Reads up to n bytes at the position straight from the file, leaving the read buffer
+    // alone: for scattered records whose neighbours are not wanted. Returns how many were read.
+    size_t ReadSomeDirect(void* out, size_t n);
     // Throws EStreamError::Write when the bytes cannot all be written.
     void Write(const void* data, size_t n);
     void Write(const ByteWriter& w) { Write(w.bytes.data(), w.bytes.size()); }

@@ -1,0 +1,208 @@
+// The scans over a layer's index: painting, hit testing and the nearest node. They read the
+// 43-byte entries and build an object only where its geometry is needed.
+#include <algorithm>
+#include <limits>
+
+#include "mapstore/MapDatabase.h"
+#include "platform/Errors.h"
+
+namespace tsy {
+
+namespace {
+const char* const kNameSample = "YpWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW";
+
+int16_t Clamp16(int v) { return static_cast<int16_t>(std::clamp(v, -32768, 32767)); }
+
+// A difference or sum of world values that must fit 32 bits.
+int32_t Checked(int64_t v) {
+    if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max()) throw ERangeError();
+    return static_cast<int32_t>(v);
+}
+
+TLongPoint Centre(const TLongRect& r) { return {r.Right / 2 + r.Left / 2, r.Bottom / 2 + r.Top / 2}; }
+
+bool IsLineKind(uint8_t kind) { return kind == okLine || kind == okRegion; }
+} // namespace
+
+bool TMapDatabase::Eligible(const TObjEntry& e) const {
+    return e.DataPos > 0 && Levels.Has(e.Level) && !(PlayerView && e.GMOnly != 0);
+}
+
+void TMapDatabase::BeginScan(const TLongRect& queryRect, const TViewTransform& view, int8_t otherLevel,
+                             bool playerView, bool showNames, Canvas* canvas) {
+    if (view.ScaleNum <= 0 || view.ScaleDen <= 0) throw ERangeError();
+    Cursor = 1;
+    QueryRect = queryRect;
+    ScanView = view;
+    PlayerView = playerView;
+    ShowNames = showNames;
+    Levels = {};
+    Levels.Include(view.Level);
+    Levels.Include(otherLevel);
+    NameW = NameH = 0;
+    if (showNames) {
+        if (canvas) {
+            NameW = Clamp16(canvas->TextWidth(kNameSample));
+            NameH = Clamp16(canvas->TextHeight(kNameSample));
+        }
+        const ScreenPoint lt = WorldPointToScreen({queryRect.Left, queryRect.Top}, view);
+        const ScreenPoint rb = WorldPointToScreen({queryRect.Right, queryRect.Bottom}, view);
+        QueryScreen = {lt.x, lt.y, rb.x, rb.y};
+    }
+}
+
+bool TMapDatabase::NextPaintObject(const TViewTransform& view, uint16_t& n, std::unique_ptr<TMapObj>& obj) {
+    n = 0;
+    TObjEntry e;
+    while (ReadEntry(Cursor, e)) {
+        if (Eligible(e)) {
+            ScaleEntryExtent(view, e);
+            const bool taken = RectsMeet(QueryRect, e.Bounds) ||
+                               (ShowNames && ScreenRectsMeet(QueryScreen, NameRect(e, NameW, NameH, ScanView)));
+            // An entry of a kind without a class has nothing to draw.
+            if (auto o = taken ? CreateByKind(e.Kind) : nullptr) {
+                o->Entry = e;
+                ReadObjectData(*o);
+                obj = std::move(o);
+                n = Cursor;
+                break;
+            }
+        }
+        ++Cursor;
+    }
+    if (n > 0) {
+        ++Cursor;
+        return true;
+    }
+    Cursor = 1;
+    return false;
+}
+
+// The line or region of entry e, or null when its record cannot be read: the scan then
+// goes on with the next entry.
+static std::unique_ptr<TMapLine> LoadLine(TMapDatabase& db, uint16_t n, const TObjEntry& e) {
+    std::unique_ptr<TMapObj> obj;
+    try {
+        if (!db.LoadObject(n, obj)) return nullptr;
+    } catch (const EError&) {
+        return nullptr;
+    }
+    auto* line = dynamic_cast<TMapLine*>(obj.get());
+    if (!line || line->NodeCount < 0 || line->NodeCount > MaxNodes) return nullptr;
+    obj.release();
+    std::unique_ptr<TMapLine> result(line);
+    result->Entry = e;
+    return result;
+}
+
+bool TMapDatabase::HitTest(const TViewTransform& view, int32_t& bestDist, uint16_t& n) {
+    const TLongPoint c = Centre(QueryRect);
+    bool found = false;
+    Cursor = static_cast<uint16_t>(Header.Count);
+    TObjEntry e;
+    while (Cursor != 0 && !found && ReadEntry(Cursor, e)) {
+        if (Eligible(e)) {
+            ScaleEntryExtent(view, e);
+            if (RectsMeet(QueryRect, e.Bounds)) {
+                switch (e.Kind) {
+                case okRect:
+                case okMarkerScaled: {
+                    const TLongPoint m = Centre(e.Bounds);
+                    const int32_t d = ManhattanDist(m.X, c.X, m.Y, c.Y);
+                    if (d < bestDist) bestDist = d, n = Cursor;
+                    break;
+                }
+                case okLine:
+                    if (auto line = LoadLine(*this, Cursor, e)) {
+                        const int32_t rx = Checked(int64_t{c.X} - e.Anchor.X), ry = Checked(int64_t{c.Y} - e.Anchor.Y);
+                        for (int i = 1; i <= line->NodeCount; ++i) {
+                            const TLongPoint& p = line->Points[i];
+                            const int32_t d = ManhattanDist(p.X, rx, p.Y, ry);
+                            if (d < bestDist) bestDist = d, n = Cursor;
+                        }
+                    }
+                    break;
+                case 4: // unassigned; treated as a region, though no class can load it
+                case okRegion: {
+                    const int32_t d = ManhattanDist(e.Anchor.X, c.X, e.Anchor.Y, c.Y);
+                    if (d < bestDist) {
+                        auto region = e.Kind == okRegion ? LoadLine(*this, Cursor, e) : nullptr;
+                        if (region && PointInPolygon(c, region->Points.get(), region->NodeCount, e.Anchor))
+                            bestDist = d, n = Cursor;
+                    }
+                    break;
+                }
+                case okSymbol:
+                case okLabel:
+                case okMarker:
+                    n = Cursor;
+                    found = true;
+                    break;
+                default:
+                    break;
+                }
+            }
+        }
+        if (!found) --Cursor;
+    }
+    return found;
+}
+
+void TMapDatabase::NearestNode(const TViewTransform& view, bool includePoints, int32_t& bestDist, uint16_t& n,
+                               TObjEntry& entry, TLongPoint& node, uint16_t& nodeIndex) {
+    if (view.ScaleNum <= 0 || view.ScaleDen <= 0) throw ERangeError();
+    const TLongPoint c = Centre(QueryRect);
+    Cursor = static_cast<uint16_t>(Header.Count);
+    TObjEntry e;
+    while (Cursor != 0 && ReadEntry(Cursor, e)) {
+        const bool pointKind = e.Kind == okSymbol || e.Kind == okMarker;
+        if (Eligible(e) && e.Kind != okLabel && (includePoints || !pointKind)) {
+            if (pointKind) {
+                const int32_t d = ManhattanDist(e.Anchor.X, c.X, e.Anchor.Y, c.Y);
+                if (d < bestDist) {
+                    n = Cursor;
+                    bestDist = d;
+                    const int64_t h = PixelsToWorld(int64_t{e.Bounds.Right} - e.Anchor.X, view);
+                    e.Bounds = {Checked(int64_t{e.Anchor.X} - h), Checked(int64_t{e.Anchor.Y} - h),
+                                Checked(int64_t{e.Anchor.X} + h), Checked(int64_t{e.Anchor.Y} + h)};
+                    entry = e;
+                    node = e.Anchor;
+                    nodeIndex = 1;
+                }
+            } else if (RectsMeet(QueryRect, e.Bounds)) {
+                if (e.Kind == okRect || e.Kind == okMarkerScaled) {
+                    const TLongRect& b = e.Bounds;
+                    const TLongPoint corners[4] = {{b.Left, b.Top}, {b.Left, b.Bottom}, {b.Right, b.Bottom}, {b.Right, b.Top}};
+                    for (uint16_t i = 0; i < 4; ++i) {
+                        const int32_t d = ManhattanDist(corners[i].X, c.X, corners[i].Y, c.Y);
+                        if (d < bestDist) {
+                            n = Cursor;
+                            bestDist = d;
+                            entry = e;
+                            node = corners[i];
+                            nodeIndex = i + 1;
+                        }
+                    }
+                } else if (IsLineKind(e.Kind)) {
+                    if (auto line = LoadLine(*this, Cursor, e)) {
+                        const int32_t rx = Checked(int64_t{c.X} - e.Anchor.X), ry = Checked(int64_t{c.Y} - e.Anchor.Y);
+                        for (int i = 1; i <= line->NodeCount; ++i) {
+                            const TLongPoint& p = line->Points[i];
+                            const int32_t d = ManhattanDist(p.X, rx, p.Y, ry);
+                            if (d < bestDist) {
+                                n = Cursor;
+                                node = {Checked(int64_t{p.X} + e.Anchor.X), Checked(int64_t{p.Y} + e.Anchor.Y)};
+                                bestDist = d;
+                                nodeIndex = static_cast<uint16_t>(i);
+                                entry = e;
+                            }
+                        }
+                    }
+                }
+            }
+        }
+        --Cursor;
+    }
+}
+
+} // namespace tsy
