@@ -1,0 +1,141 @@
+#include "platform/qt/QtDialogs.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QStringList>
+
+#include "platform/qt/Fonts.h"
+#include "platform/qt/Text.h"
+
+namespace tsy {
+
+namespace {
+struct ButtonMap {
+    unsigned Ours;
+    QMessageBox::StandardButton Qt;
+    ModalResult Result;
+};
+constexpr ButtonMap kButtons[] = {
+    {mbYes, QMessageBox::Yes, ModalResult::Yes},         {mbNo, QMessageBox::No, ModalResult::No},
+    {mbOK, QMessageBox::Ok, ModalResult::OK},            {mbCancel, QMessageBox::Cancel, ModalResult::Cancel},
+    {mbAbort, QMessageBox::Abort, ModalResult::Abort},   {mbRetry, QMessageBox::Retry, ModalResult::Retry},
+    {mbIgnore, QMessageBox::Ignore, ModalResult::Ignore},
+};
+
+QMessageBox::Icon IconOf(MsgKind kind) {
+    switch (kind) {
+    case MsgKind::Warning: return QMessageBox::Warning;
+    case MsgKind::Error: return QMessageBox::Critical;
+    case MsgKind::Information: return QMessageBox::Information;
+    case MsgKind::Confirmation: return QMessageBox::Question;
+    case MsgKind::Custom: break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+std::string LocalName(const QString& path) { return QFile::encodeName(path).toStdString(); }
+} // namespace
+
+QWidget* QtDialogs::Parent() { return QApplication::activeWindow(); }
+
+QString QtDialogs::Title(MsgKind kind) {
+    switch (kind) {
+    case MsgKind::Warning: return "Warning";
+    case MsgKind::Error: return "Error";
+    case MsgKind::Confirmation: return "Confirm";
+    case MsgKind::Information:
+    case MsgKind::Custom: break;
+    }
+    return QCoreApplication::applicationName();
+}
+
+ModalResult QtDialogs::MessageDlg(const std::string& text, MsgKind kind, unsigned buttons) {
+    if ((buttons & (mbYes | mbNo | mbOK | mbCancel | mbAbort | mbRetry | mbIgnore)) == 0) buttons = mbOK;
+    QMessageBox box(IconOf(kind), Title(kind), FromCp1252(text), QMessageBox::NoButton, Parent());
+    QMessageBox::StandardButton first = QMessageBox::NoButton;
+    for (const ButtonMap& b : kButtons)
+        if (buttons & b.Ours) {
+            box.addButton(b.Qt);
+            if (first == QMessageBox::NoButton) first = b.Qt;
+        }
+    box.setDefaultButton(first);
+    // Escape, and closing the box, answer Cancel, else No, else OK, as the classic message
+    // box does.
+    QMessageBox::StandardButton escape = QMessageBox::NoButton;
+    for (unsigned esc : {unsigned(mbCancel), unsigned(mbNo), unsigned(mbOK)})
+        if (buttons & esc) {
+            for (const ButtonMap& b : kButtons)
+                if (b.Ours == esc) escape = b.Qt;
+            break;
+        }
+    if (escape != QMessageBox::NoButton) box.setEscapeButton(escape);
+    box.exec();
+    QMessageBox::StandardButton clicked = box.standardButton(box.clickedButton());
+    if (clicked == QMessageBox::NoButton) clicked = escape;
+    for (const ButtonMap& b : kButtons)
+        if (b.Qt == clicked) return b.Result;
+    return ModalResult::Cancel;
+}
+
+void QtDialogs::ShowMessage(const std::string& text) {
+    QMessageBox box(QMessageBox::NoIcon, QCoreApplication::applicationName(), FromCp1252(text), QMessageBox::Ok,
+                    Parent());
+    box.exec();
+}
+
+bool QtDialogs::InputQuery(const std::string& caption, const std::string& prompt, std::string& text, int maxLength) {
+    QInputDialog dlg(Parent());
+    dlg.setInputMode(QInputDialog::TextInput);
+    dlg.setWindowTitle(FromCp1252(caption));
+    dlg.setLabelText(FromCp1252(prompt));
+    dlg.setTextValue(FromCp1252(text));
+    if (maxLength > 0)
+        if (auto* edit = dlg.findChild<QLineEdit*>()) edit->setMaxLength(maxLength);
+    if (dlg.exec() != QDialog::Accepted) return false;
+    text = ToCp1252(dlg.textValue());
+    if (maxLength > 0 && static_cast<int>(text.size()) > maxLength) text.resize(static_cast<size_t>(maxLength));
+    return true;
+}
+
+QString QtDialogs::QtFilter(const std::string& filter) {
+    const QStringList parts = FromCp1252(filter).split('|');
+    QStringList out;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QString desc = parts[i].trimmed();
+        const QString patterns = parts[i + 1].split(';', Qt::SkipEmptyParts).join(' ');
+        // Qt reads the patterns from the parentheses at the end of each entry.
+        if (!desc.endsWith("(" + patterns + ")")) desc += " (" + patterns + ")";
+        out << desc;
+    }
+    return out.join(";;");
+}
+
+bool QtDialogs::FileDialog(FileDialogSpec& spec, bool save) {
+    QFileDialog dlg(Parent(), FromCp1252(spec.Title), QString::fromLocal8Bit(spec.InitialDir.c_str()),
+                    QtFilter(spec.Filter));
+    dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dlg.setFileMode(!save && spec.MustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    // The extension is added when the user typed none.
+    if (!spec.DefaultExt.empty()) dlg.setDefaultSuffix(FromCp1252(spec.DefaultExt));
+    if (!spec.FileName.empty()) dlg.selectFile(QFile::decodeName(spec.FileName.c_str()));
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return false;
+    spec.FileName = LocalName(dlg.selectedFiles().front());
+    return true;
+}
+
+bool QtDialogs::OpenFile(FileDialogSpec& spec) { return FileDialog(spec, false); }
+bool QtDialogs::SaveFile(FileDialogSpec& spec) { return FileDialog(spec, true); }
+
+bool QtDialogs::ChooseFont(Font& font) {
+    bool ok = false;
+    const QFont chosen = QFontDialog::getFont(&ok, ToQFont(font, false), Parent());
+    if (ok) FromQFont(chosen, font);
+    return ok;
+}
+
+} // namespace tsy
