@@ -1,11 +1,22 @@
-#include <QApplication>
+// Start-up: the application object with its error guard, the main window, the event loop.
+#include <memory>
 
+#include "platform/qt/Application.h"
 #include "shell/Main.h"
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName("Tessany");
-    tsy::TMainForm form;
-    form.show();
-    return app.exec();
+    tsy::TApplication app(argc, argv);
+    tsy::TApplication::SetTitle("Tessany");
+    app.SetHelpFile("TESSANY.HLP");
+
+    std::unique_ptr<tsy::TMainForm> form;
+    if (!tsy::Guarded([&] {
+            form = std::make_unique<tsy::TMainForm>();
+            form->show();
+        }))
+        return 1;
+    // Every event handler runs inside the application's guard from here on.
+    const int code = app.exec();
+    form.reset(); // shutdown is the destruction of the main window, before the application's
+    return code;
 }
