@@ -1,0 +1,144 @@
+#include "world/Backdrop.h"
+
+#include <cstring>
+#include <tuple>
+
+#include "images/GifDecoder.h"
+#include "platform/BmpFile.h"
+#include "platform/Dialogs.h"
+#include "platform/Errors.h"
+#include "platform/FileStream.h"
+#include "platform/System.h"
+#include "world/ValueStream.h"
+
+namespace tsy {
+
+namespace {
+constexpr size_t kSignatureSize = 23;
+const char kCurrentSignature[kSignatureSize + 1] = "\x16Tessany Backdrop v1.0\x1A";
+const char kOldSignature[kSignatureSize + 1] = "\x16Tessany Backdrop file\x1A";
+
+double ReadF64(ByteReader& r) {
+    double v;
+    r.Raw(&v, 8);
+    return v;
+}
+void WriteF64(ByteWriter& w, double v) { w.Raw(&v, 8); }
+} // namespace
+
+TBackdropLayer::TBackdropLayer() : TMapLayer(lkBackdrop), Bitmap(std::make_unique<tsy::Bitmap>()) {}
+
+TBackdropLayer::TBackdropLayer(const std::string& fileName, const Tworld& world) : TBackdropLayer() {
+    if (fileName.empty()) return;
+    Bitmap = LoadBackdropPicture(fileName);
+    if (!files::Exists(fileName)) {
+        MarkNotPlaced();
+        return;
+    }
+    const TBackdropHeader h = ReadBackdropHeader(fileName, world);
+    TopLeftX = h.TopLeftX;
+    TopLeftY = h.TopLeftY;
+    BottomRightX = h.BottomRightX;
+    BottomRightY = h.BottomRightY;
+    MinZoom = h.MinZoom;
+    MaxZoom = h.MaxZoom;
+    Level = h.Level;
+}
+
+void TBackdropLayer::SaveSettings(TValueWriter& w) const {
+    TMapLayer::SaveSettings(w);
+    w.WriteInteger(TopLeftX);
+    w.WriteInteger(BottomRightX);
+    w.WriteInteger(TopLeftY);
+    w.WriteInteger(BottomRightY);
+    w.WriteInteger(Level);
+}
+
+void TBackdropLayer::LoadSettings(TValueReader& r) {
+    TMapLayer::LoadSettings(r);
+    const int32_t tlx = r.ReadInteger();
+    const int32_t brx = r.ReadInteger();
+    const int32_t tly = r.ReadInteger();
+    const int32_t bry = r.ReadInteger();
+    const int8_t level = static_cast<int8_t>(r.ReadInteger(-127, 127));
+    if (Placed()) return; // the backdrop file's own registration wins
+    TopLeftX = tlx;
+    BottomRightX = brx;
+    TopLeftY = tly;
+    BottomRightY = bry;
+    Level = level;
+}
+
+TBackdropHeader ParseBackdropHeader(ByteReader& r, const Tworld& world) {
+    char sig[kSignatureSize];
+    r.Raw(sig, kSignatureSize);
+    TBackdropHeader h;
+    if (std::memcmp(sig, kCurrentSignature, kSignatureSize) == 0) {
+        const double tly = ReadF64(r), tlx = ReadF64(r), brx = ReadF64(r), bry = ReadF64(r);
+        std::tie(h.TopLeftX, h.TopLeftY) = world.WorldFromUser(tlx, tly);
+        std::tie(h.BottomRightX, h.BottomRightY) = world.WorldFromUser(brx, bry);
+    } else if (std::memcmp(sig, kOldSignature, kSignatureSize) == 0) {
+        h.OldForm = true;
+        h.TopLeftX = r.I32();
+        h.TopLeftY = r.I32();
+        h.BottomRightX = r.I32();
+        h.BottomRightY = r.I32();
+    } else {
+        WarnAndAbort("This file is NOT a Tessany backdrop file");
+    }
+    h.MinZoom = r.I32();
+    h.MaxZoom = r.I32();
+    h.Level = r.I8();
+    return h;
+}
+
+TBackdropHeader ReadBackdropHeader(const std::string& fileName, const Tworld& world) {
+    uint8_t bytes[BackdropFileSize];
+    size_t got;
+    {
+        // Read-only: reading needs no write access, so read-only backdrops open too.
+        FileStream f(fileName, FileStream::Mode::Read);
+        got = f.ReadSome(bytes, sizeof bytes);
+    }
+    ByteReader r(bytes, got);
+    return ParseBackdropHeader(r, world);
+}
+
+void WriteBackdropFile(const std::string& fileName, double topLeftY, double topLeftX, double bottomRightX,
+                       double bottomRightY, int32_t minZoom, int32_t maxZoom, int8_t level) {
+    ByteWriter w;
+    w.Raw(kCurrentSignature, kSignatureSize);
+    WriteF64(w, topLeftY);
+    WriteF64(w, topLeftX);
+    WriteF64(w, bottomRightX);
+    WriteF64(w, bottomRightY);
+    w.I32(minZoom);
+    w.I32(maxZoom);
+    w.I8(level);
+    bool failed = false;
+    {
+        FileStream f(fileName, files::Exists(fileName) ? FileStream::Mode::ReadWrite : FileStream::Mode::Create);
+        try {
+            f.Seek(0);
+            f.Write(w);
+            f.Flush();
+        } catch (const EStreamError&) {
+            failed = true;
+        }
+    }
+    if (failed) WarnAndAbort("Cannot write to this Tessany backdrop file");
+}
+
+std::unique_ptr<tsy::Bitmap> LoadBackdropPicture(const std::string& fileName) {
+    const std::string bmp = files::FindSibling(fileName, ".BMP");
+    if (!bmp.empty()) {
+        if (auto picture = ReadBmpFile(bmp)) return picture;
+        return std::make_unique<tsy::Bitmap>();
+    }
+    auto picture = std::make_unique<tsy::Bitmap>();
+    const std::string gif = files::FindSibling(fileName, ".GIF");
+    if (!gif.empty()) DecodeGifToBitmap(gif, *picture); // keeps what decoded; the code is not shown
+    return picture;
+}
+
+} // namespace tsy

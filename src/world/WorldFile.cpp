@@ -1,0 +1,171 @@
+#include "world/WorldFile.h"
+
+#include <sys/stat.h>
+#include <utility>
+
+#include "platform/Errors.h"
+#include "platform/FileStream.h"
+#include "platform/System.h"
+#include "world/ValueStream.h"
+
+namespace tsy {
+
+namespace {
+// A window's file name stored whole when it fits the string field, else by its bare name
+// when it lies beside the world.
+std::string StoredWindowName(const std::string& name, const std::string& worldDir) {
+    if (name.size() <= 255) return name;
+    if (!worldDir.empty() && files::FilePath(name) == worldDir) return files::FileName(name);
+    throw EError("File name too long: " + name);
+}
+
+void WriteView(TValueWriter& w, const TViewTransform& v) {
+    w.WriteRawI32(v.ScaleNum);
+    w.WriteRawI32(v.ScaleDen);
+    w.WriteRawI32(v.OriginX);
+    w.WriteRawI32(v.OriginY);
+    w.WriteRawU8(static_cast<uint8_t>(v.Level));
+}
+
+TViewTransform ReadView(TValueReader& r) {
+    TViewTransform v;
+    v.ScaleNum = r.ReadRawI32();
+    v.ScaleDen = r.ReadRawI32();
+    v.OriginX = r.ReadRawI32();
+    v.OriginY = r.ReadRawI32();
+    v.Level = static_cast<int8_t>(r.ReadRawU8());
+    // Every conversion divides by the scale; a level must be a floor.
+    if (v.ScaleNum <= 0 || v.ScaleDen <= 0 || v.Level < -127) throw ERangeError();
+    return v;
+}
+
+// Permissions of the file being replaced (or the usual ones for a new file).
+void CopyMode(const std::string& from, const std::string& to) {
+    struct stat st {};
+    mode_t mode;
+    if (::stat(from.c_str(), &st) == 0) {
+        mode = st.st_mode & 07777;
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    ::chmod(to.c_str(), mode);
+}
+} // namespace
+
+const char* WindowClassName(const TWindowData& data) {
+    switch (data.index()) {
+    case 0:
+        return MapperClassName;
+    case 1:
+        return EditFormClassName;
+    default:
+        return ImagerClassName;
+    }
+}
+
+void WriteWindowList(TValueWriter& w, const std::vector<TWorldWindow*>& windows, const std::string& worldDir) {
+    w.WriteListBegin();
+    for (TWorldWindow* win : windows) {
+        const TWindowData data = win->SaveWindowData();
+        w.WriteString(WindowClassName(data));
+        if (const auto* map = std::get_if<TMapWindowData>(&data)) {
+            WriteView(w, map->View);
+            w.Write(map->DisplayedLayers.data(), map->DisplayedLayers.size());
+        } else if (const auto* note = std::get_if<TNoteWindowData>(&data)) {
+            w.WriteString(StoredWindowName(note->FileName, worldDir));
+            w.WriteInteger(note->NoteNumber);
+        } else {
+            w.WriteString(StoredWindowName(std::get<TImageWindowData>(data).FileName, worldDir));
+        }
+        const TWindowPlacement p = win->WindowPlacement();
+        w.WriteInteger(p.State);
+        w.WriteInteger(p.Height);
+        w.WriteInteger(p.Width);
+        w.WriteInteger(p.Left);
+        w.WriteInteger(p.Top);
+    }
+    w.WriteListEnd();
+}
+
+void ReadWindowList(TValueReader& r, TWorldWindowHost* host) {
+    std::vector<std::pair<TWindowData, TWindowPlacement>> entries;
+    r.ReadListBegin();
+    while (!r.EndOfList()) {
+        const std::string className = r.ReadString();
+        TWindowData data;
+        if (className == MapperClassName) {
+            TMapWindowData map;
+            map.View = ReadView(r);
+            r.Read(map.DisplayedLayers.data(), map.DisplayedLayers.size());
+            data = map;
+        } else if (className == EditFormClassName) {
+            TNoteWindowData note;
+            note.FileName = r.ReadString();
+            note.NoteNumber = static_cast<uint16_t>(r.ReadInteger(0, 65535));
+            data = note;
+        } else if (className == ImagerClassName) {
+            data = TImageWindowData{r.ReadString()};
+        } else {
+            // The entry's length is unknown, so nothing after it can be read in step.
+            throw EFilerError::InvalidValue();
+        }
+        TWindowPlacement p;
+        p.State = static_cast<int16_t>(r.ReadInteger(0, 2));
+        p.Height = static_cast<int16_t>(r.ReadInteger(-32768, 32767));
+        p.Width = static_cast<int16_t>(r.ReadInteger(-32768, 32767));
+        p.Left = static_cast<int16_t>(r.ReadInteger(-32768, 32767));
+        p.Top = static_cast<int16_t>(r.ReadInteger(-32768, 32767));
+        entries.emplace_back(std::move(data), p);
+    }
+    r.ReadListEnd();
+    if (!host) return;
+    // The list runs front-most first and each new window opens in front, so the back-most
+    // is made first and the saved stacking comes back.
+    for (auto it = entries.rbegin(); it != entries.rend(); ++it)
+        if (TWorldWindow* win = host->CreateDocumentWindow(it->first)) win->SetWindowPlacement(it->second);
+}
+
+void SaveWorldFile(const std::string& fileName, const Tworld& world, TWorldWindowHost* host) {
+    if (files::Exists(fileName) && files::IsReadOnly(fileName)) throw EFOpenError::Create(fileName);
+    const std::string dir = files::FilePath(fileName);
+    std::string temp;
+    try {
+        temp = files::MakeTemp("TSY", dir.empty() ? "." : dir);
+    } catch (const EFOpenError&) {
+        throw EFOpenError::Create(fileName);
+    }
+    try {
+        {
+            FileStream f(temp, FileStream::Mode::Create);
+            TValueWriter w(&f);
+            w.WriteSignature();
+            world.Save(w, dir);
+            WriteWindowList(w, host ? host->DocumentWindows() : std::vector<TWorldWindow*>{}, dir);
+            w.FlushBuffer();
+            f.Flush();
+        }
+        CopyMode(fileName, temp);
+        if (!files::Rename(temp, fileName)) throw EStreamError::Write();
+    } catch (...) {
+        files::Delete(temp);
+        throw;
+    }
+}
+
+std::string OpenWorldFile(const std::string& fileName, Tworld& world, TWorldWindowHost* host) {
+    SetLayerSearchPathFor(files::Absolute(fileName));
+    std::string name = ResolveLayerFile(fileName);
+    if (name.empty()) name = fileName;
+    FileStream f(name, FileStream::Mode::Read);
+    TValueReader r(f);
+    r.ReadSignature();
+    if (host) host->CloseDocumentWindows();
+    world.Clear();
+    world.Load(r);
+    ReadWindowList(r, host);
+    return name;
+}
+
+} // namespace tsy
