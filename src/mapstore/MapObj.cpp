@@ -828,7 +828,7 @@ void TMapLine::InsertNode(int i, TLongPoint p) {
     ++NodeCount;
     p = ClampToWorld(p);
     std::memmove(&Points[i + 1], &Points[i], sizeof(TLongPoint) * static_cast<size_t>(NodeCount - 1 - (i - 1)));
-    if (Normalized) p = {p.X - Entry.Anchor.X, p.Y - Entry.Anchor.Y};
+    if (Normalized) p = {Saturate(int64_t{p.X} - Entry.Anchor.X), Saturate(int64_t{p.Y} - Entry.Anchor.Y)};
     Points[i] = p;
     Modified = true;
 }
@@ -980,29 +980,33 @@ void DrawName(const Font& nameFont, Canvas& canvas, int x, int y, const std::str
 
 const char* const IconLibraryNames[5] = {"Mapping", "Building", "Interior", "Monsters", "Other"};
 
+namespace {
+// The file in the program's folder, its name matched in any case when the exact one is absent.
+std::string InProgramDir(const std::string& rel) {
+    const std::string path = files::ProgramDir() + rel;
+    if (files::Exists(path)) return path;
+    const std::string found = files::FindIgnoreCase(files::FilePath(path), files::FileName(path));
+    return found.empty() ? path : found;
+}
+} // namespace
+
 std::string MarkerIconPath(uint8_t libIndex, const std::string& iconFile) {
     if (libIndex != CustomIconLib) {
         if (libIndex >= 5) return {};
-        return files::ProgramDir() + IconLibraryNames[libIndex] + ".ilb";
+        return InProgramDir(std::string(IconLibraryNames[libIndex]) + ".ilb");
     }
     // A name from a layer file stays inside the program's folder.
     std::string rel = iconFile;
     for (char& ch : rel)
         if (ch == '\\') ch = '/';
     if (rel.empty() || rel[0] == '/' || rel.find(':') != std::string::npos) return {};
-    size_t start = 0;
-    while (start <= rel.size()) {
+    for (size_t start = 0;;) {
         const size_t end = rel.find('/', start);
-        const std::string part = rel.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        if (part == "..") return {};
+        if (rel.compare(start, end == std::string::npos ? std::string::npos : end - start, "..") == 0) return {};
         if (end == std::string::npos) break;
         start = end + 1;
     }
-    const std::string path = files::ProgramDir() + rel;
-    if (files::Exists(path)) return path;
-    // Names from old files may differ in case from the file beside the program.
-    const std::string found = files::FindIgnoreCase(files::FilePath(path), files::FileName(path));
-    return found.empty() ? path : found;
+    return InProgramDir(rel);
 }
 
 void LoadMarkerIcon(const TMapMarker& marker) {

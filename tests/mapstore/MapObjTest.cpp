@@ -659,6 +659,11 @@ TEST_F(MapObjTest, IconFilesOutsideTheProgramFolderAreNotOpened) {
     }
     EXPECT_TRUE(icons.Loads.empty());
     EXPECT_EQ(MarkerIconPath(7, ""), "");
+    // A library beside the program is found whatever the case of its name.
+    test::WriteFileBytes(dir.File("mapping.ILB"), "x");
+    EXPECT_EQ(MarkerIconPath(0, ""), dir.File("mapping.ILB"));
+    test::WriteFileBytes(dir.File("Mapping.ilb"), "x");
+    EXPECT_EQ(MarkerIconPath(0, ""), dir.File("Mapping.ilb"));
     EXPECT_EQ(MarkerIconPath(4, ""), dir.Path() + "/Other.ilb");
 }
 
