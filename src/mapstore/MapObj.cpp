@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "mapstore/Geometry.h"
 #include "platform/Errors.h"
 #include "platform/System.h"
 
@@ -37,42 +38,6 @@ struct ScreenBufferDeleter {
 using ScreenBuffer = std::unique_ptr<ScreenPoint[], ScreenBufferDeleter>;
 ScreenBuffer NewScreenBuffer(int count) {
     return ScreenBuffer(static_cast<ScreenPoint*>(::operator new(sizeof(ScreenPoint) * static_cast<size_t>(count))));
-}
-
-// Half-size of a symbol's or marker's pixel extent in world units: (|v| x Den + Num div 2) div Num,
-// kept symmetric about zero and saturated instead of wrapping at extreme zoom-outs.
-int64_t ScalePixels(int64_t v, const TViewTransform& view) {
-    const bool neg = v < 0;
-    const unsigned __int128 mag = static_cast<unsigned __int128>(neg ? -v : v);
-    const auto num = static_cast<uint32_t>(view.ScaleNum), den = static_cast<uint32_t>(view.ScaleDen);
-    unsigned __int128 q = (mag * den + num / 2) / (num ? num : 1);
-    if (q > static_cast<unsigned __int128>(INT32_MAX)) q = INT32_MAX;
-    const auto s = static_cast<int64_t>(q);
-    return neg ? -s : s;
-}
-
-// The pixel-unit extents of symbols, labels and unscaled markers in world units for view.
-void ScaleEntryBounds(const TViewTransform& view, TObjEntry& e) {
-    TLongRect& b = e.Bounds;
-    switch (e.Kind) {
-    case okLabel:
-        b.Right = Saturate(b.Left + ScalePixels(int64_t{b.Right} - b.Left, view));
-        b.Bottom = Saturate(b.Top + ScalePixels(int64_t{b.Bottom} - b.Top, view));
-        break;
-    case okSymbol: {
-        const int64_t d = ScalePixels((int64_t{b.Right} - e.Anchor.X) * 2, view) / 2;
-        b = {Saturate(e.Anchor.X - d), Saturate(e.Anchor.Y - d), Saturate(e.Anchor.X + d), Saturate(e.Anchor.Y + d)};
-        break;
-    }
-    case okMarker: {
-        const int64_t dx = ScalePixels(int64_t{b.Right} - e.Anchor.X, view);
-        const int64_t dy = ScalePixels(int64_t{b.Bottom} - e.Anchor.Y, view);
-        b = {Saturate(e.Anchor.X - dx), Saturate(e.Anchor.Y - dy), Saturate(e.Anchor.X + dx), Saturate(e.Anchor.Y + dy)};
-        break;
-    }
-    default:
-        break;
-    }
 }
 
 // A rectangle around p grown by (dx, dy).
@@ -227,7 +192,7 @@ void TMapObj::SetHotSpotPen(Canvas& canvas, int width, PenMode mode) {
 
 void TMapObj::TakeCurrentStyle(const TViewTransform&) { Entry.Level = CurrentLevel; }
 
-void TMapObj::ScaleExtent(const TViewTransform& view) { ScaleEntryBounds(view, Entry); }
+void TMapObj::ScaleExtent(const TViewTransform& view) { ScaleEntryExtent(view, Entry); }
 
 void TMapObj::SetNode(int, TLongPoint) {}
 void TMapObj::DeleteNode(int) {}
