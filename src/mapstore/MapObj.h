@@ -34,7 +34,7 @@ public:
     bool Modified = false;
     int16_t NodeCount = 0;
 
-    // Slot order of the original class family.
+    // Virtual operations in their fixed slot order.
     virtual void Normalize() {}
     virtual void Draw(Canvas& canvas, const TViewTransform& view, bool showHotSpots, bool showNames,
                       const Font& nameFont) = 0;
@@ -151,10 +151,15 @@ public:
     PointBuffer Points;
     TLineStyle Pen;
 
+    // Anchor := mean of the distinct points (a closing repeat of point 1 ignored), Bounds := their
+    // box, points made relative. One distinct point is its own anchor; an empty line keeps its
+    // anchor. A normalized line is refitted from its absolute points.
     void Normalize() override;
     void Draw(Canvas&, const TViewTransform&, bool, bool, const Font&) override;
     void TakeCurrentStyle(const TViewTransform& view) override;
     void MakeStyleCurrent() override;
+    // Set/GetNode take i in 1..MaxNodes, DeleteNode 1..NodeCount, InsertNode 1..NodeCount + 1
+    // on a line that is not full; otherwise ERangeError and the line is unchanged.
     void SetNode(int i, TLongPoint p) override;
     void DeleteNode(int i) override;
     void InsertNode(int i, TLongPoint p) override;
