@@ -291,3 +291,54 @@ TEST(Colors, SystemAndPaletteColoursHaveFixedPixels) {
 
 } // namespace
 } // namespace tsy
+
+namespace tsy {
+namespace {
+
+// One row of a thin line of each style, '#' for ink, 'o' for an opaque gap, '.' untouched.
+std::string StyledRow(int style, bool transparent) {
+    ImageCanvas c(40, 3, 0xFF000000u);
+    c.Pen = {0xFFFFFF, 1, style, PenMode::Copy};
+    c.TransparentBackground = transparent;
+    c.BackgroundColor = 0x0000FF; // red
+    c.MoveTo(0, 1);
+    c.LineTo(40, 1);
+    std::string row;
+    for (int x = 0; x < 40; ++x) {
+        const uint32_t p = c.Pixel(x, 1);
+        row += p == 0xFFFFFFFFu ? '#' : p == 0xFFFF0000u ? 'o' : '.';
+    }
+    return row;
+}
+
+TEST(ImageCanvas, PenStylesDrawTheirDashes) {
+    EXPECT_EQ(StyledRow(0, true), std::string(40, '#'));
+    EXPECT_EQ(StyledRow(5, true), std::string(40, '.'));
+    EXPECT_EQ(StyledRow(6, true), std::string(40, '#'));
+    EXPECT_EQ(StyledRow(2, true), "###...###...###...###...###...###...###.");
+    EXPECT_EQ(StyledRow(2, false), "###ooo###ooo###ooo###ooo###ooo###ooo###o");
+    EXPECT_EQ(StyledRow(1, true).substr(0, 26), "##################......##");
+    EXPECT_EQ(StyledRow(3, true).substr(0, 24), "#########......###......");
+    EXPECT_EQ(StyledRow(4, true).substr(0, 24), "#########...###...###...");
+}
+
+} // namespace
+} // namespace tsy
+
+namespace tsy {
+namespace {
+
+TEST(ImageCanvas, WidePensAreCentredOnTheLine) {
+    ImageCanvas c(20, 20);
+    c.Pen = {0, 3, 1, PenMode::Copy}; // wide pens draw solid whatever their style
+    c.MoveTo(5, 10);
+    c.LineTo(15, 10);
+    for (int x = 6; x <= 14; ++x) {
+        EXPECT_EQ(c.Pixel(x, 8), kWhite) << x;
+        for (int y = 9; y <= 11; ++y) EXPECT_EQ(c.Pixel(x, y), kBlack) << x << "," << y;
+        EXPECT_EQ(c.Pixel(x, 12), kWhite) << x;
+    }
+}
+
+} // namespace
+} // namespace tsy
