@@ -1,5 +1,7 @@
 #pragma once
 // Reading Windows bitmap files, as the platform offers it.
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -10,5 +12,8 @@ namespace tsy {
 // The picture of a Windows bitmap file. Throws EFOpenError when the file cannot be opened and
 // EError("Bitmap image is not valid") when it is not a bitmap this reader understands.
 std::unique_ptr<Bitmap> ReadBmpFile(const std::string& path);
+
+// The same from the file's bytes in memory.
+std::unique_ptr<Bitmap> ReadBmpBytes(const uint8_t* data, size_t size);
 
 } // namespace tsy

@@ -1,0 +1,45 @@
+// tessany-util gif FILE.gif OUT.ppm: decodes a GIF picture with our decoder and writes it as
+// a binary PPM.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "Commands.h"
+#include "images/GifDecoder.h"
+#include "platform/FileStream.h"
+
+namespace tsy::util {
+namespace {
+
+int Run(const std::vector<std::string>& args) {
+    if (args.size() != 2) {
+        std::fprintf(stderr, "usage: tessany-util gif FILE.gif OUT.ppm\n");
+        return 2;
+    }
+    Bitmap bm;
+    const int error = DecodeGifToBitmap(args[0], bm);
+    if (bm.Empty()) {
+        std::fprintf(stderr, "tessany-util: %s: no picture decoded (error %d)\n", args[0].c_str(), error);
+        return 1;
+    }
+    if (error != geNone) std::fprintf(stderr, "tessany-util: %s: decoded with error %d\n", args[0].c_str(), error);
+    FileStream out(args[1], FileStream::Mode::Create);
+    const std::string head = "P6\n" + std::to_string(bm.Width()) + " " + std::to_string(bm.Height()) + "\n255\n";
+    out.Write(head.data(), head.size());
+    std::vector<uint8_t> row(static_cast<size_t>(bm.Width()) * 3);
+    for (int y = 0; y < bm.Height(); ++y) {
+        const uint32_t* p = bm.ScanLine(y);
+        for (int x = 0; x < bm.Width(); ++x) {
+            row[3 * x] = static_cast<uint8_t>(p[x] >> 16);
+            row[3 * x + 1] = static_cast<uint8_t>(p[x] >> 8);
+            row[3 * x + 2] = static_cast<uint8_t>(p[x]);
+        }
+        out.Write(row.data(), row.size());
+    }
+    return 0;
+}
+
+const RegisterCommand reg("gif", "FILE.gif OUT.ppm", Run);
+
+} // namespace
+} // namespace tsy::util
