@@ -30,7 +30,9 @@ QList<QMdiSubWindow*> TMainForm::DocumentWindows() const {
     return list;
 }
 
-QMdiSubWindow* TMainForm::ActiveDocument() const { return mdi_->activeSubWindow(); }
+QMdiSubWindow* TMainForm::ActiveDocument() const {
+    return mdi_->activeSubWindow();
+}
 
 void TMainForm::CreateCommands() {}
 

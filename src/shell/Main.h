@@ -11,7 +11,7 @@ namespace tsy {
 
 class TMainForm : public QMainWindow {
     Q_OBJECT
-public:
+  public:
     explicit TMainForm(QWidget* parent = nullptr);
     ~TMainForm() override;
 
@@ -21,11 +21,11 @@ public:
     // The active document window, or nullptr.
     QMdiSubWindow* ActiveDocument() const;
 
-signals:
+  signals:
     // The active document window changed (nullptr: none is active).
     void DocumentActivated(QMdiSubWindow* window);
 
-private:
+  private:
     // Menus, the speed bar and the world commands attach here; each group of commands
     // lives in its own Main*.cpp file.
     void CreateCommands();

@@ -15,7 +15,7 @@ TEST(ByteOrder, FieldsAreWrittenLittleEndianAndReadBack) {
     w.I32(-2);
     w.Zeros(2);
     w.Str("abc", 79);
-    const std::vector<uint8_t> want = {1,    0xFF, 0xEF, 0xBE, 0x00, 0x80, 4, 3, 2, 1,
+    const std::vector<uint8_t> want = {1,    0xFF, 0xEF, 0xBE, 0x00, 0x80, 4, 3,   2,   1,
                                        0xFE, 0xFF, 0xFF, 0xFF, 0,    0,    3, 'a', 'b', 'c'};
     EXPECT_EQ(w.bytes, want);
 
@@ -54,7 +54,8 @@ TEST(ByteOrder, ReadingPastTheEndFailsCleanly) {
         {"i32 after u16", [](ByteReader& r) { r.U16(), r.I32(); }},
         {"skip", [](ByteReader& r) { r.Skip(4); }},
         {"str longer than data", [](ByteReader& r) { r.Str(255); }}, // length 9, 2 bytes left
-        {"raw", [](ByteReader& r) {
+        {"raw",
+         [](ByteReader& r) {
              uint8_t b[4];
              r.Raw(b, 4);
          }},

@@ -12,7 +12,8 @@ namespace {
 
 std::string Pattern(size_t n) {
     std::string s(n, '\0');
-    for (size_t i = 0; i < n; ++i) s[i] = static_cast<char>((i * 7 + i / 251) & 0xFF);
+    for (size_t i = 0; i < n; ++i)
+        s[i] = static_cast<char>((i * 7 + i / 251) & 0xFF);
     return s;
 }
 
@@ -62,7 +63,7 @@ TEST(FileStream, BufferedReadsMatchTheFileAnywhere) {
         int64_t at;
         size_t n;
     };
-    const Step steps[] = {{0, 1},      {1, 65534},     {65535, 2},  {65530, 100000}, {10, 3},
+    const Step steps[] = {{0, 1},       {1, 65534},      {65535, 2}, {65530, 100000}, {10, 3},
                           {199990, 10}, {131072, 65536}, {70000, 1}, {0, 200000},     {65536, 1}};
     for (const Step& s : steps) {
         std::string got(s.n, '\0');

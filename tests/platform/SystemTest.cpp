@@ -102,7 +102,7 @@ TEST(Files, ProgramDirEndsWithASeparator) {
 }
 
 class CountingServices : public Services {
-public:
+  public:
     std::vector<bool> Busy;
     int Beeps = 0;
     void SetBusy(bool b) override { Busy.push_back(b); }

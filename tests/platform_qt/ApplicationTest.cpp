@@ -23,7 +23,7 @@ namespace {
 
 // An object whose event handler throws what it is told to.
 class Thrower : public QObject {
-public:
+  public:
     std::function<void()> Throw;
     int Handled = 0;
     bool event(QEvent* e) override {
@@ -102,7 +102,8 @@ TEST(QtDialogs, MessageBoxesAnswerWithTheButtonPressed) {
         EXPECT_EQ(box->buttons().size(), 3);
         box->button(QMessageBox::No)->click();
     });
-    EXPECT_EQ(dlg.MessageDlg("Save 10\xB0 map?", MsgKind::Confirmation, mbYes | mbNo | mbCancel), ModalResult::No);
+    EXPECT_EQ(dlg.MessageDlg("Save 10\xB0 map?", MsgKind::Confirmation, mbYes | mbNo | mbCancel),
+              ModalResult::No);
 
     OnModal([](QWidget* w) {
         auto* box = qobject_cast<QMessageBox*>(w);
@@ -185,7 +186,8 @@ TEST(Printer, PrintsPagesIntoAPdfFile) {
     const std::string bytes = test::ReadFileBytes(path);
     EXPECT_EQ(bytes.substr(0, 5), "%PDF-");
     size_t pages = 0;
-    for (size_t at = bytes.find("/Type /Page\n"); at != std::string::npos; at = bytes.find("/Type /Page\n", at + 1))
+    for (size_t at = bytes.find("/Type /Page\n"); at != std::string::npos;
+         at = bytes.find("/Type /Page\n", at + 1))
         ++pages;
     EXPECT_EQ(pages, 2u);
 }

@@ -19,7 +19,8 @@ std::vector<std::string> Rows(ImageCanvas& c, uint32_t background = kWhite) {
     std::vector<std::string> rows;
     for (int y = 0; y < c.Height(); ++y) {
         std::string row;
-        for (int x = 0; x < c.Width(); ++x) row += c.Pixel(x, y) == background ? '.' : '#';
+        for (int x = 0; x < c.Width(); ++x)
+            row += c.Pixel(x, y) == background ? '.' : '#';
         rows.push_back(row);
     }
     return rows;
@@ -29,7 +30,8 @@ std::vector<std::string> Rows(ImageCanvas& c, uint32_t background = kWhite) {
 void Scribble(ImageCanvas& c) {
     for (int y = 0; y < c.Height(); ++y)
         for (int x = 0; x < c.Width(); ++x)
-            c.Image().setPixel(x, y, 0xFF000000u | static_cast<uint32_t>((x * 37 + y * 101) * 2654435761u >> 8));
+            c.Image().setPixel(x, y,
+                               0xFF000000u | static_cast<uint32_t>((x * 37 + y * 101) * 2654435761u >> 8));
 }
 
 TEST(ImageCanvas, RectangleCoversLeftToRightMinusOne) {
@@ -64,11 +66,11 @@ TEST(ImageCanvas, EllipseStaysInItsBox) {
             if (x < 2 || x >= 10 || y < 3 || y >= 9) {
                 EXPECT_EQ(c.Pixel(x, y), kWhite) << x << "," << y;
             }
-    EXPECT_NE(c.Pixel(2, 5), kWhite);  // touches every side
+    EXPECT_NE(c.Pixel(2, 5), kWhite); // touches every side
     EXPECT_NE(c.Pixel(9, 6), kWhite);
     EXPECT_NE(c.Pixel(6, 3), kWhite);
     EXPECT_NE(c.Pixel(5, 8), kWhite);
-    EXPECT_EQ(c.Pixel(2, 3), kWhite);  // not the corners
+    EXPECT_EQ(c.Pixel(2, 3), kWhite); // not the corners
     EXPECT_EQ(c.Pixel(6, 6), PixelOf(cGreen));
 }
 
@@ -90,8 +92,8 @@ TEST(ImageCanvas, SingleXorAndNotXorGiveTheInvertedColours) {
     c.LineTo(3, 1);
     c.Pen.Mode = PenMode::NotXor;
     c.LineTo(6, 1);
-    EXPECT_EQ(c.Pixel(1, 1), kCyan);  // white ^ red
-    EXPECT_EQ(c.Pixel(4, 1), kRed);   // ~(white ^ red)
+    EXPECT_EQ(c.Pixel(1, 1), kCyan); // white ^ red
+    EXPECT_EQ(c.Pixel(4, 1), kRed);  // ~(white ^ red)
     EXPECT_EQ(c.Pixel(1, 0), kWhite);
 }
 
@@ -169,7 +171,8 @@ TEST(ImageCanvas, HatchIsDrawnInTheBrushColourFromTheSurfaceOrigin) {
 TEST(ImageCanvas, PatternBrushTilesTheBitmapFromTheSurfaceOrigin) {
     auto pattern = std::make_shared<Bitmap>(8, 8);
     for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 8; ++x) pattern->SetPixel(x, y, 0xFF000000u | static_cast<uint32_t>(x * 30 << 16 | y * 30));
+        for (int x = 0; x < 8; ++x)
+            pattern->SetPixel(x, y, 0xFF000000u | static_cast<uint32_t>(x * 30 << 16 | y * 30));
     ImageCanvas c(24, 24);
     c.Pen.Style = 5;
     c.Brush.Pattern = pattern;
@@ -276,16 +279,17 @@ TEST(ImageCanvas, TextIsDrawnInItsCellInTheFontColour) {
 
 TEST(ImageCanvas, MissingFacesFallBackToAnInstalledSans) {
     const QFontInfo info(ToQFont(Font{"MS Sans Serif", 8, 0, 0}));
-    EXPECT_TRUE(info.family() == "Liberation Sans" || info.family() == "DejaVu Sans") << info.family().toStdString();
+    EXPECT_TRUE(info.family() == "Liberation Sans" || info.family() == "DejaVu Sans")
+        << info.family().toStdString();
     EXPECT_EQ(ToQFont(Font{"Arial", 12, 0, 0}).pixelSize(), 16);
 }
 
 TEST(Colors, SystemAndPaletteColoursHaveFixedPixels) {
     EXPECT_EQ(PixelOf(0x0000FF), kRed);
     EXPECT_EQ(PixelOf(0x020000FF), kRed);
-    EXPECT_EQ(PixelOf(-6), kWhite);        // window
-    EXPECT_EQ(PixelOf(-9), kBlack);        // window text
-    EXPECT_EQ(PixelOf(-16), 0xFFC0C0C0u);  // button face
+    EXPECT_EQ(PixelOf(-6), kWhite);       // window
+    EXPECT_EQ(PixelOf(-9), kBlack);       // window text
+    EXPECT_EQ(PixelOf(-16), 0xFFC0C0C0u); // button face
     EXPECT_EQ(PixelOf(-99), kBlack);
 }
 
@@ -335,7 +339,8 @@ TEST(ImageCanvas, WidePensAreCentredOnTheLine) {
     c.LineTo(15, 10);
     for (int x = 6; x <= 14; ++x) {
         EXPECT_EQ(c.Pixel(x, 8), kWhite) << x;
-        for (int y = 9; y <= 11; ++y) EXPECT_EQ(c.Pixel(x, y), kBlack) << x << "," << y;
+        for (int y = 9; y <= 11; ++y)
+            EXPECT_EQ(c.Pixel(x, y), kBlack) << x << "," << y;
         EXPECT_EQ(c.Pixel(x, 12), kWhite) << x;
     }
 }

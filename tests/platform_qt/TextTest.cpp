@@ -11,7 +11,7 @@ TEST(Cp1252, KnownCharactersBothWays) {
         QString text;
     };
     const Case cases[] = {
-        {"\xB0", QString(QChar(0x00B0))},                            // degree
+        {"\xB0", QString(QChar(0x00B0))}, // degree
         {"Caf\xE9 \xC5ngstr\xF6m", QString::fromUtf8("Café Ångström")},
         {"\x80 \x99 \x9C", QString::fromUtf8("€ ™ œ")},
         {"plain", "plain"},
@@ -24,7 +24,8 @@ TEST(Cp1252, KnownCharactersBothWays) {
 
 TEST(Cp1252, EveryByteSurvivesARoundTrip) {
     std::string all;
-    for (int b = 1; b < 256; ++b) all.push_back(static_cast<char>(b));
+    for (int b = 1; b < 256; ++b)
+        all.push_back(static_cast<char>(b));
     EXPECT_EQ(ToCp1252(FromCp1252(all)), all);
     EXPECT_EQ(FromCp1252(all).size(), all.size());
 }

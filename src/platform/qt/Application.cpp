@@ -25,8 +25,12 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
     return false;
 }
 
-void TApplication::SetTitle(const std::string& title) { QCoreApplication::setApplicationName(FromCp1252(title)); }
-std::string TApplication::Title() { return ToCp1252(QCoreApplication::applicationName()); }
+void TApplication::SetTitle(const std::string& title) {
+    QCoreApplication::setApplicationName(FromCp1252(title));
+}
+std::string TApplication::Title() {
+    return ToCp1252(QCoreApplication::applicationName());
+}
 
 void ShowException(std::exception_ptr error) {
     static bool showing = false;

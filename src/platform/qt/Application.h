@@ -12,7 +12,7 @@
 namespace tsy {
 
 class TApplication : public QApplication {
-public:
+  public:
     // Installs the Qt dialogs and services for its lifetime. argc must outlive the object.
     TApplication(int& argc, char** argv);
     ~TApplication() override;
@@ -26,7 +26,7 @@ public:
     void SetHelpFile(const std::string& name) { helpFile_ = name; }
     const std::string& HelpFile() const { return helpFile_; }
 
-private:
+  private:
     QtDialogs dialogs_;
     QtServices services_;
     std::string helpFile_;

@@ -11,7 +11,9 @@ namespace tsy {
 // classic default desktop scheme) so that drawings look the same on every machine;
 // the palette-matched form 0x02BBGGRR is the plain RGB colour.
 uint32_t PixelOf(Color32 c);
-inline QColor ToQColor(Color32 c) { return QColor::fromRgb(PixelOf(c)); }
+inline QColor ToQColor(Color32 c) {
+    return QColor::fromRgb(PixelOf(c));
+}
 inline Color32 FromQColor(const QColor& c) {
     return static_cast<Color32>(c.red() | (c.green() << 8) | (c.blue() << 16));
 }

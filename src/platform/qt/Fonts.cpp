@@ -20,7 +20,9 @@ QString Installed(const QString& name) {
         const bool roman = low.contains("times") || low.contains("roman") || serif;
         const QString wanted = mono ? "Liberation Mono" : roman ? "Liberation Serif" : "Liberation Sans";
         const QString second = mono ? "DejaVu Sans Mono" : roman ? "DejaVu Serif" : "DejaVu Sans";
-        face = QFontDatabase::hasFamily(wanted) ? wanted : QFontDatabase::hasFamily(second) ? second : QString();
+        face = QFontDatabase::hasFamily(wanted)   ? wanted
+               : QFontDatabase::hasFamily(second) ? second
+                                                  : QString();
     }
     cache.insert(name, face);
     return face;
@@ -43,8 +45,10 @@ QFont ToQFont(const Font& f, bool aliased) {
 
 void FromQFont(const QFont& q, Font& f) {
     f.Name = ToCp1252(q.family());
-    if (q.pointSize() > 0) f.Size = q.pointSize();
-    else if (q.pixelSize() > 0) f.Size = (q.pixelSize() * 72 + 48) / 96;
+    if (q.pointSize() > 0)
+        f.Size = q.pointSize();
+    else if (q.pixelSize() > 0)
+        f.Size = (q.pixelSize() * 72 + 48) / 96;
     f.Style = static_cast<uint8_t>((q.bold() ? fsBold : 0) | (q.italic() ? fsItalic : 0) |
                                    (q.underline() ? fsUnderline : 0) | (q.strikeOut() ? fsStrikeOut : 0));
 }

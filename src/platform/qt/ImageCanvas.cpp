@@ -20,22 +20,27 @@ constexpr int bsSolid = 0, bsClear = 1;
 // The six hatches as 8 x 8 tiles, one byte per row, bit 7 = leftmost pixel; tiles repeat from
 // the surface origin.
 constexpr std::array<std::array<uint8_t, 8>, 6> kHatches = {{
-    {0xFF, 0, 0, 0, 0, 0, 0, 0},                              // horizontal
-    {0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80},         // vertical
-    {0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01},         // forward diagonal (\)
-    {0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80},         // backward diagonal (/)
-    {0xFF, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80},         // cross
-    {0x81, 0x42, 0x24, 0x18, 0x18, 0x24, 0x42, 0x81},         // diagonal cross
+    {0xFF, 0, 0, 0, 0, 0, 0, 0},                      // horizontal
+    {0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80}, // vertical
+    {0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01}, // forward diagonal (\)
+    {0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80}, // backward diagonal (/)
+    {0xFF, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80}, // cross
+    {0x81, 0x42, 0x24, 0x18, 0x18, 0x24, 0x42, 0x81}, // diagonal cross
 }};
 
 // Dash patterns of the thin styled pens, in pixels (on, off, ...).
 QList<qreal> DashPattern(int style) {
     switch (style) {
-    case 1: return {18, 6};
-    case 2: return {3, 3};
-    case 3: return {9, 6, 3, 6};
-    case 4: return {9, 3, 3, 3, 3, 3};
-    default: return {};
+    case 1:
+        return {18, 6};
+    case 2:
+        return {3, 3};
+    case 3:
+        return {9, 6, 3, 6};
+    case 4:
+        return {9, 3, 3, 3, 3, 3};
+    default:
+        return {};
     }
 }
 
@@ -51,7 +56,9 @@ QImage MutableView(Bitmap& b) {
                   QImage::Format_ARGB32);
 }
 
-QRect ToQRect(const ScreenRect& r) { return QRect(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top); }
+QRect ToQRect(const ScreenRect& r) {
+    return QRect(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top);
+}
 
 void Order(int& a, int& b) {
     if (a > b) std::swap(a, b);
@@ -64,14 +71,17 @@ ImageCanvas::ImageCanvas(int width, int height, uint32_t fill)
 }
 
 ImageCanvas::ImageCanvas(QImage image) : image_(std::move(image)) {
-    if (!image_.isNull() && image_.format() != QImage::Format_RGB32 && image_.format() != QImage::Format_ARGB32)
-        image_ = image_.convertToFormat(image_.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    if (!image_.isNull() && image_.format() != QImage::Format_RGB32 &&
+        image_.format() != QImage::Format_ARGB32)
+        image_ =
+            image_.convertToFormat(image_.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     width_ = image_.width();
     height_ = image_.height();
     clip_ = {0, 0, width_, height_};
 }
 
-ImageCanvas::ImageCanvas(Bitmap& bitmap) : bitmap_(&bitmap), width_(bitmap.Width()), height_(bitmap.Height()) {
+ImageCanvas::ImageCanvas(Bitmap& bitmap)
+    : bitmap_(&bitmap), width_(bitmap.Width()), height_(bitmap.Height()) {
     clip_ = {0, 0, width_, height_};
 }
 
@@ -82,7 +92,9 @@ QImage& ImageCanvas::Image() {
     return image_;
 }
 
-uint32_t ImageCanvas::Pixel(int x, int y) { return Image().pixel(x, y); }
+uint32_t ImageCanvas::Pixel(int x, int y) {
+    return Image().pixel(x, y);
+}
 
 void ImageCanvas::SetClipRect(const ScreenRect& r) {
     const QRect c = ToQRect(r).intersected(QRect(0, 0, width_, height_));
@@ -121,7 +133,9 @@ void ImageCanvas::Paint(const QRect& bounds, bool usePenMode, const std::functio
     }
 }
 
-int ImageCanvas::Spread() const { return std::max(Pen.Width, 1) / 2 + 2; }
+int ImageCanvas::Spread() const {
+    return std::max(Pen.Width, 1) / 2 + 2;
+}
 
 namespace {
 QBrush MakeBrush(const Brush& b, bool transparent, Color32 background) {
@@ -132,7 +146,8 @@ QBrush MakeBrush(const Brush& b, bool transparent, Color32 background) {
     QImage tile(8, 8, QImage::Format_ARGB32);
     const uint32_t ink = PixelOf(b.Color), paper = transparent ? 0u : PixelOf(background);
     for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 8; ++x) tile.setPixel(x, y, (rows[y] & (0x80 >> x)) ? ink : paper);
+        for (int x = 0; x < 8; ++x)
+            tile.setPixel(x, y, (rows[y] & (0x80 >> x)) ? ink : paper);
     return QBrush(tile);
 }
 } // namespace
@@ -158,12 +173,15 @@ void ImageCanvas::Stroke(QPainter& p, bool closed, const QPointF* points, int co
         pen.setWidth(w);
         pen.setCapStyle(Qt::RoundCap);
         pen.setJoinStyle(Qt::RoundJoin);
-        for (QPointF& q : pts) q += QPointF(0.5, 0.5);
+        for (QPointF& q : pts)
+            q += QPointF(0.5, 0.5);
     }
     p.setPen(pen);
     p.setBrush(Qt::NoBrush);
-    if (closed) p.drawPolygon(pts.data(), count);
-    else p.drawPolyline(pts.data(), count);
+    if (closed)
+        p.drawPolygon(pts.data(), count);
+    else
+        p.drawPolyline(pts.data(), count);
 }
 
 void ImageCanvas::MoveTo(int x, int y) {
@@ -174,8 +192,9 @@ void ImageCanvas::MoveTo(int x, int y) {
 void ImageCanvas::LineTo(int x, int y) {
     const QPointF pts[2] = {QPointF(penX_, penY_), QPointF(x, y)};
     const int s = Spread();
-    const QRect bounds = QRect(QPoint(std::min(penX_, x), std::min(penY_, y)), QPoint(std::max(penX_, x), std::max(penY_, y)))
-                             .adjusted(-s, -s, s, s);
+    const QRect bounds =
+        QRect(QPoint(std::min(penX_, x), std::min(penY_, y)), QPoint(std::max(penX_, x), std::max(penY_, y)))
+            .adjusted(-s, -s, s, s);
     Paint(bounds, true, [&](QPainter& p) { Stroke(p, false, pts, 2); });
     penX_ = x;
     penY_ = y;
@@ -189,7 +208,8 @@ QRect BoundsOf(const std::vector<QPointF>& pts, int spread) {
 std::vector<QPointF> ToPoints(const ScreenPoint* points, int count) {
     std::vector<QPointF> v;
     v.reserve(static_cast<size_t>(std::max(count, 0)));
-    for (int i = 0; i < count; ++i) v.emplace_back(points[i].x, points[i].y);
+    for (int i = 0; i < count; ++i)
+        v.emplace_back(points[i].x, points[i].y);
     return v;
 }
 } // namespace
@@ -222,8 +242,8 @@ void ImageCanvas::StrokeBox(QPainter& p, int left, int top, int right, int botto
     if (Pen.Style == psNone) return;
     const int w = std::max(Pen.Width, 1);
     if (w == 1) {
-        const QPointF corners[4] = {QPointF(left, top), QPointF(right - 1, top), QPointF(right - 1, bottom - 1),
-                                    QPointF(left, bottom - 1)};
+        const QPointF corners[4] = {QPointF(left, top), QPointF(right - 1, top),
+                                    QPointF(right - 1, bottom - 1), QPointF(left, bottom - 1)};
         if (!ellipse) return Stroke(p, true, corners, 4);
         QPen pen(ToQColor(Pen.Color), 0);
         const QList<qreal> dashes = DashPattern(Pen.Style);
@@ -242,8 +262,10 @@ void ImageCanvas::StrokeBox(QPainter& p, int left, int top, int right, int botto
     QPen pen(ToQColor(Pen.Color), w, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
     p.setPen(pen);
     p.setBrush(Qt::NoBrush);
-    if (ellipse) p.drawEllipse(box);
-    else p.drawRect(box);
+    if (ellipse)
+        p.drawEllipse(box);
+    else
+        p.drawRect(box);
 }
 
 void ImageCanvas::Rectangle(int left, int top, int right, int bottom) {
@@ -309,9 +331,13 @@ void ImageCanvas::TextOut(int x, int y, const std::string& text) {
     });
 }
 
-int ImageCanvas::TextWidth(const std::string& text) { return QFontMetrics(CurrentFont()).horizontalAdvance(FromCp1252(text)); }
+int ImageCanvas::TextWidth(const std::string& text) {
+    return QFontMetrics(CurrentFont()).horizontalAdvance(FromCp1252(text));
+}
 
-int ImageCanvas::TextHeight(const std::string&) { return QFontMetrics(CurrentFont()).height(); }
+int ImageCanvas::TextHeight(const std::string&) {
+    return QFontMetrics(CurrentFont()).height();
+}
 
 void ImageCanvas::DrawIcon(int x, int y, const Bitmap& icon) {
     const QImage view = View(icon);
@@ -322,7 +348,8 @@ void ImageCanvas::DrawIcon(int x, int y, const Bitmap& icon) {
 // Nearest-neighbour stretch: whole source pixels are repeated or dropped, never blended.
 void ImageCanvas::StretchDraw(const ScreenRect& dest, const Bitmap& src, const ScreenRect& srcRect) {
     const QImage view = View(src);
-    if (view.isNull() || dest.Width() <= 0 || dest.Height() <= 0 || srcRect.Width() <= 0 || srcRect.Height() <= 0)
+    if (view.isNull() || dest.Width() <= 0 || dest.Height() <= 0 || srcRect.Width() <= 0 ||
+        srcRect.Height() <= 0)
         return;
     Paint(ToQRect(dest), false, [&](QPainter& p) {
         p.setCompositionMode(QPainter::CompositionMode_Source);

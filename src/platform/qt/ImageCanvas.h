@@ -15,7 +15,7 @@ class QPainter;
 namespace tsy {
 
 class ImageCanvas final : public Canvas {
-public:
+  public:
     // A surface of its own, filled with `fill` (0xAARRGGBB).
     ImageCanvas(int width, int height, uint32_t fill = 0xFFFFFFFFu);
     // Takes over an image (converted to 32 bits if needed).
@@ -51,7 +51,7 @@ public:
     void StretchDraw(const ScreenRect& dest, const Bitmap& src, const ScreenRect& srcRect) override;
     void CopyToBitmap(const ScreenRect& srcRect, Bitmap& dest, const ScreenRect& destRect) override;
 
-private:
+  private:
     // Runs draw on a painter set up for the surface. In XOR and NOT-XOR mode the figure is
     // drawn first onto a clear layer covering `bounds`, then combined with the surface.
     void Paint(const QRect& bounds, bool usePenMode, const std::function<void(QPainter&)>& draw);

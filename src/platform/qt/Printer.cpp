@@ -47,7 +47,12 @@ PrintJob::~PrintJob() {
 std::unique_ptr<PrintJob> PrintJob::Start(const std::string& title, QWidget* parent) {
     QPrinter& printer = ProgramPrinter();
     if (QPrinterInfo::availablePrinters().isEmpty()) {
-        FileDialogSpec spec{"Print to File", "PDF files|*.pdf", "pdf", "", title.empty() ? std::string() : title + ".pdf", false};
+        FileDialogSpec spec{"Print to File",
+                            "PDF files|*.pdf",
+                            "pdf",
+                            "",
+                            title.empty() ? std::string() : title + ".pdf",
+                            false};
         if (!UI().SaveFile(spec)) return nullptr;
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(QString::fromLocal8Bit(spec.FileName.c_str()));
@@ -66,7 +71,9 @@ std::unique_ptr<PrintJob> PrintJob::ToPdf(const std::string& path, const std::st
     return std::unique_ptr<PrintJob>(new PrintJob(std::move(printer), ref, title));
 }
 
-Canvas& PrintJob::Page() { return *page_; }
+Canvas& PrintJob::Page() {
+    return *page_;
+}
 
 void PrintJob::Flush() {
     painter_->drawImage(QRect(0, 0, width_, height_), page_->Image());

@@ -16,7 +16,7 @@ namespace tsy {
 class ImageCanvas;
 
 class PrintJob {
-public:
+  public:
     // Asks the user with the print dialog, or, when no printer is installed, for the name of
     // a PDF file; then starts the document. nullptr when the user cancels.
     static std::unique_ptr<PrintJob> Start(const std::string& title, QWidget* parent = nullptr);
@@ -38,7 +38,7 @@ public:
     // The printer setup dialog for the program's printer; false when cancelled.
     static bool Setup(QWidget* parent = nullptr);
 
-private:
+  private:
     PrintJob(std::unique_ptr<QPrinter> own, QPrinter& printer, const std::string& title);
     void Flush();
 

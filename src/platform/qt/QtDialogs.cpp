@@ -21,35 +21,51 @@ struct ButtonMap {
     ModalResult Result;
 };
 constexpr ButtonMap kButtons[] = {
-    {mbYes, QMessageBox::Yes, ModalResult::Yes},         {mbNo, QMessageBox::No, ModalResult::No},
-    {mbOK, QMessageBox::Ok, ModalResult::OK},            {mbCancel, QMessageBox::Cancel, ModalResult::Cancel},
-    {mbAbort, QMessageBox::Abort, ModalResult::Abort},   {mbRetry, QMessageBox::Retry, ModalResult::Retry},
+    {mbYes, QMessageBox::Yes, ModalResult::Yes},
+    {mbNo, QMessageBox::No, ModalResult::No},
+    {mbOK, QMessageBox::Ok, ModalResult::OK},
+    {mbCancel, QMessageBox::Cancel, ModalResult::Cancel},
+    {mbAbort, QMessageBox::Abort, ModalResult::Abort},
+    {mbRetry, QMessageBox::Retry, ModalResult::Retry},
     {mbIgnore, QMessageBox::Ignore, ModalResult::Ignore},
 };
 
 QMessageBox::Icon IconOf(MsgKind kind) {
     switch (kind) {
-    case MsgKind::Warning: return QMessageBox::Warning;
-    case MsgKind::Error: return QMessageBox::Critical;
-    case MsgKind::Information: return QMessageBox::Information;
-    case MsgKind::Confirmation: return QMessageBox::Question;
-    case MsgKind::Custom: break;
+    case MsgKind::Warning:
+        return QMessageBox::Warning;
+    case MsgKind::Error:
+        return QMessageBox::Critical;
+    case MsgKind::Information:
+        return QMessageBox::Information;
+    case MsgKind::Confirmation:
+        return QMessageBox::Question;
+    case MsgKind::Custom:
+        break;
     }
     return QMessageBox::NoIcon;
 }
 
-std::string LocalName(const QString& path) { return QFile::encodeName(path).toStdString(); }
+std::string LocalName(const QString& path) {
+    return QFile::encodeName(path).toStdString();
+}
 } // namespace
 
-QWidget* QtDialogs::Parent() { return QApplication::activeWindow(); }
+QWidget* QtDialogs::Parent() {
+    return QApplication::activeWindow();
+}
 
 QString QtDialogs::Title(MsgKind kind) {
     switch (kind) {
-    case MsgKind::Warning: return "Warning";
-    case MsgKind::Error: return "Error";
-    case MsgKind::Confirmation: return "Confirm";
+    case MsgKind::Warning:
+        return "Warning";
+    case MsgKind::Error:
+        return "Error";
+    case MsgKind::Confirmation:
+        return "Confirm";
     case MsgKind::Information:
-    case MsgKind::Custom: break;
+    case MsgKind::Custom:
+        break;
     }
     return QCoreApplication::applicationName();
 }
@@ -83,12 +99,13 @@ ModalResult QtDialogs::MessageDlg(const std::string& text, MsgKind kind, unsigne
 }
 
 void QtDialogs::ShowMessage(const std::string& text) {
-    QMessageBox box(QMessageBox::NoIcon, QCoreApplication::applicationName(), FromCp1252(text), QMessageBox::Ok,
-                    Parent());
+    QMessageBox box(QMessageBox::NoIcon, QCoreApplication::applicationName(), FromCp1252(text),
+                    QMessageBox::Ok, Parent());
     box.exec();
 }
 
-bool QtDialogs::InputQuery(const std::string& caption, const std::string& prompt, std::string& text, int maxLength) {
+bool QtDialogs::InputQuery(const std::string& caption, const std::string& prompt, std::string& text,
+                           int maxLength) {
     QInputDialog dlg(Parent());
     dlg.setInputMode(QInputDialog::TextInput);
     dlg.setWindowTitle(FromCp1252(caption));
@@ -98,7 +115,8 @@ bool QtDialogs::InputQuery(const std::string& caption, const std::string& prompt
         if (auto* edit = dlg.findChild<QLineEdit*>()) edit->setMaxLength(maxLength);
     if (dlg.exec() != QDialog::Accepted) return false;
     text = ToCp1252(dlg.textValue());
-    if (maxLength > 0 && static_cast<int>(text.size()) > maxLength) text.resize(static_cast<size_t>(maxLength));
+    if (maxLength > 0 && static_cast<int>(text.size()) > maxLength)
+        text.resize(static_cast<size_t>(maxLength));
     return true;
 }
 
@@ -128,8 +146,12 @@ bool QtDialogs::FileDialog(FileDialogSpec& spec, bool save) {
     return true;
 }
 
-bool QtDialogs::OpenFile(FileDialogSpec& spec) { return FileDialog(spec, false); }
-bool QtDialogs::SaveFile(FileDialogSpec& spec) { return FileDialog(spec, true); }
+bool QtDialogs::OpenFile(FileDialogSpec& spec) {
+    return FileDialog(spec, false);
+}
+bool QtDialogs::SaveFile(FileDialogSpec& spec) {
+    return FileDialog(spec, true);
+}
 
 bool QtDialogs::ChooseFont(Font& font) {
     bool ok = false;

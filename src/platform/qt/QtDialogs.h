@@ -10,7 +10,7 @@ class QWidget;
 namespace tsy {
 
 class QtDialogs final : public Dialogs {
-public:
+  public:
     ModalResult MessageDlg(const std::string& text, MsgKind kind, unsigned buttons) override;
     void ShowMessage(const std::string& text) override;
     bool InputQuery(const std::string& caption, const std::string& prompt, std::string& text,
@@ -24,7 +24,7 @@ public:
     // The title of a message box of this kind.
     static QString Title(MsgKind kind);
 
-private:
+  private:
     static QWidget* Parent();
     bool FileDialog(FileDialogSpec& spec, bool save);
 };

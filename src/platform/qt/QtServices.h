@@ -7,7 +7,7 @@
 namespace tsy {
 
 class QtServices final : public Services {
-public:
+  public:
     void SetBusy(bool busy) override;
     void Beep() override;
 };

@@ -14,7 +14,9 @@ constexpr std::array<char16_t, 32> kHigh = {
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
-constexpr char16_t Decode(unsigned char b) { return (b >= 0x80 && b < 0xA0) ? kHigh[b - 0x80] : b; }
+constexpr char16_t Decode(unsigned char b) {
+    return (b >= 0x80 && b < 0xA0) ? kHigh[b - 0x80] : b;
+}
 
 char Encode(char32_t c) {
     if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<char>(c);
@@ -35,7 +37,8 @@ QString FromCp1252(const std::string& text) {
 std::string ToCp1252(const QString& text) {
     std::string out;
     out.reserve(static_cast<size_t>(text.size()));
-    for (char32_t c : text.toUcs4()) out.push_back(Encode(c));
+    for (char32_t c : text.toUcs4())
+        out.push_back(Encode(c));
     return out;
 }
 
