@@ -42,24 +42,17 @@ uint16_t NextOf(const Block& b) { return GetU16(b.data() + 126); }
 [[noreturn]] void Damaged() { throw EError(NoteFileDamaged); }
 
 // A file of fixed-size records whose failures come out as the platform's input/output errors.
+// Records are read straight from the file: the stores' reads are scattered records and short
+// runs, and every operation opens the files anew, so a large read-ahead would only cost.
 class RecordFile {
 public:
     enum class Open { Read, Update, UpdateOrCreate };
 
     RecordFile(const std::string& path, Open how, size_t recordSize) : recordSize_(recordSize) {
-        const bool exists = files::Exists(path);
-        if (how != Open::UpdateOrCreate && !exists) throw EInOutError::NotFound();
-        const auto mode = how == Open::Read ? FileStream::Mode::Read
-                          : exists          ? FileStream::Mode::ReadWrite
-                                            : FileStream::Mode::Create;
-        try {
-            stream_.emplace(path, mode);
-        } catch (const EFOpenError&) {
-            // 3: the folder does not exist; 5: access denied (or the file is in use)
-            const std::string dir = files::FilePath(path);
-            throw EInOutError::Other(!dir.empty() && !files::DirectoryExists(dir) ? 3 : 5);
-        }
+        if (!TryOpen(path, how)) throw EInOutError::NotFound();
     }
+    // Open with TryOpen.
+    explicit RecordFile(size_t recordSize) : recordSize_(recordSize) {}
 
     // Whole records in the file.
     uint32_t Count() const {
@@ -67,14 +60,12 @@ public:
         return static_cast<uint32_t>(std::min<int64_t>(n, UINT32_MAX));
     }
 
-    void Read(uint32_t record, void* out) { ReadAt(static_cast<int64_t>(record) * recordSize_, out, recordSize_); }
+    void Read(uint32_t record, void* out, size_t count = 1) {
+        ReadAt(static_cast<int64_t>(record) * recordSize_, out, count * recordSize_);
+    }
     void ReadAt(int64_t pos, void* out, size_t n) {
         stream_->Seek(pos);
-        try {
-            stream_->Read(out, n);
-        } catch (const EStreamError&) {
-            throw EInOutError::ReadBeyondEnd();
-        }
+        if (stream_->ReadSomeDirect(out, n) != n) throw EInOutError::ReadBeyondEnd();
     }
     // Writes count consecutive records starting at record.
     void Write(uint32_t record, const void* data, size_t count = 1) {
@@ -89,9 +80,48 @@ public:
         }
     }
 
+    // False when the file does not exist (and how is not UpdateOrCreate).
+    bool TryOpen(const std::string& path, Open how) {
+        try {
+            if (how == Open::Read) stream_.emplace(path, FileStream::Mode::Read);
+            else if (how == Open::Update || files::Exists(path)) stream_.emplace(path, FileStream::Mode::ReadWrite);
+            else stream_.emplace(path, FileStream::Mode::Create);
+            return true;
+        } catch (const EFOpenError&) {
+            if (how != Open::UpdateOrCreate && !files::Exists(path)) return false;
+            // 3: the folder does not exist; 5: access denied (or the file is in use)
+            const std::string dir = files::FilePath(path);
+            throw EInOutError::Other(!dir.empty() && !files::DirectoryExists(dir) ? 3 : 5);
+        }
+    }
+
 private:
     size_t recordSize_;
     std::optional<FileStream> stream_;
+};
+
+// Blocks of a chain, fetched in runs: the blocks of a note written in one go lie one after
+// the other, so a run usually holds the rest of the chain.
+class BlockReader {
+public:
+    BlockReader(RecordFile& f, uint32_t count) : f_(f), count_(count) {}
+    // Block n (< count), reading up to ahead blocks from it when it is not at hand.
+    const uint8_t* Get(uint32_t n, size_t ahead) {
+        if (n < start_ || n >= start_ + len_) {
+            len_ = static_cast<uint32_t>(std::clamp<size_t>(ahead, 1, count_ - n));
+            start_ = n;
+            buf_.resize(static_cast<size_t>(len_) * NoteBlockSize);
+            f_.Read(n, buf_.data(), len_);
+        }
+        return buf_.data() + static_cast<size_t>(n - start_) * NoteBlockSize;
+    }
+    void Get(uint32_t n, size_t ahead, Block& out) { std::memcpy(out.data(), Get(n, ahead), NoteBlockSize); }
+
+private:
+    RecordFile& f_;
+    uint32_t count_;
+    uint32_t start_ = 0, len_ = 0;
+    std::vector<uint8_t> buf_;
 };
 
 struct ContentsRecord {
@@ -129,11 +159,10 @@ struct Allocation {
     uint16_t Rest = 0;       // first block of the followed chain that was not used
 };
 
-Allocation Allocate(RecordFile& f, uint32_t blockCount, uint32_t start, size_t need) {
+Allocation Allocate(BlockReader& f, uint32_t blockCount, uint32_t start, size_t need) {
     Allocation a;
     a.Blocks.reserve(need);
     uint32_t cur = start;
-    Block b;
     for (size_t i = 0;; ++i) {
         if (cur >= NoteBlockLimit) throw EError(NoteLayerFull);
         if (a.Used[cur]) Damaged(); // the followed chain loops back
@@ -142,8 +171,7 @@ Allocation Allocate(RecordFile& f, uint32_t blockCount, uint32_t start, size_t n
         const bool inside = cur < blockCount;
         uint32_t next = 0;
         if (inside) {
-            f.Read(cur, b.data());
-            next = NextOf(b);
+            next = GetU16(f.Get(cur, need - i) + 126);
             if (next >= blockCount) next = 0; // the chain leaves the file: treat as its end
         }
         if (i + 1 == need) {
@@ -196,6 +224,14 @@ void WriteFreeHead(RecordFile& f, uint16_t head) {
     f.WriteAt(0, b, 2);
 }
 
+// Opens the contents file of an existing layer; false when there is none. The usual name is
+// tried first, so that the common case costs no search of the folder.
+bool OpenContents(RecordFile& f, const std::string& blockFile, RecordFile::Open how) {
+    if (f.TryOpen(files::ChangeExt(blockFile, ".CNT"), how)) return true;
+    const std::string other = files::FindSibling(blockFile, ".CNT");
+    return !other.empty() && f.TryOpen(other, how);
+}
+
 void CheckTextLength(std::string_view text) {
     if (text.size() > NoteTextMax) throw EError(NoteTextTooLong);
 }
@@ -204,9 +240,8 @@ void CheckTextLength(std::string_view text) {
 
 int ReadTopic(const std::string& fileName, int32_t noteNumber, std::string& topic) {
     topic.clear();
-    const std::string cnt = NoteContentsFile(fileName);
-    if (!files::Exists(cnt)) return 1;
-    RecordFile contents(cnt, RecordFile::Open::Read, NoteContentsRecordSize);
+    RecordFile contents(NoteContentsRecordSize);
+    if (!OpenContents(contents, fileName, RecordFile::Open::Read)) return 1;
     if (!NumberInside(noteNumber, contents.Count())) return 2;
     const ContentsRecord r = ContentsRecord::Read(contents, static_cast<uint32_t>(noteNumber));
     topic = r.Topic;
@@ -216,11 +251,10 @@ int ReadTopic(const std::string& fileName, int32_t noteNumber, std::string& topi
 int ReadNote(const std::string& fileName, int32_t noteNumber, std::string& topic, std::string& text) {
     topic.clear();
     text.clear();
-    const std::string cnt = NoteContentsFile(fileName);
-    if (!files::Exists(fileName) || !files::Exists(cnt)) return 1;
-    RecordFile contents(cnt, RecordFile::Open::Read, NoteContentsRecordSize);
+    RecordFile contents(NoteContentsRecordSize), blocks(NoteBlockSize);
+    if (!OpenContents(contents, fileName, RecordFile::Open::Read)) return 1;
+    if (!blocks.TryOpen(fileName, RecordFile::Open::Read)) return 1;
     if (!NumberInside(noteNumber, contents.Count())) return 1;
-    RecordFile blocks(fileName, RecordFile::Open::Read, NoteBlockSize);
     const uint32_t count = blocks.Count();
     if (count == 0) return 1;
     const ContentsRecord r = ContentsRecord::Read(contents, static_cast<uint32_t>(noteNumber));
@@ -228,26 +262,27 @@ int ReadNote(const std::string& fileName, int32_t noteNumber, std::string& topic
     if (r.FirstBlock == 0) return 2;
     if (r.FirstBlock >= count) throw EInOutError::ReadBeyondEnd();
 
-    Block b;
-    blocks.Read(r.FirstBlock, b.data());
-    const int16_t length = static_cast<int16_t>(GetU16(b.data()));
+    // Most notes fit in 8 KB; a run that long costs hardly more than one block.
+    BlockReader reader(blocks, count);
+    const uint8_t* b = reader.Get(r.FirstBlock, 64);
+    const int16_t length = static_cast<int16_t>(GetU16(b));
     if (length < 0) Damaged();
     const size_t total = static_cast<size_t>(length);
     text.resize(total);
     size_t copied = std::min(total, NoteFirstBlockText);
-    std::memcpy(text.data(), b.data() + 2, copied);
+    std::memcpy(text.data(), b + 2, copied);
     // The walk is bounded by the length; a chain that revisits a block is damaged.
     BlockSet seen;
     seen[r.FirstBlock] = true;
-    uint16_t next = NextOf(b);
+    uint16_t next = GetU16(b + 126);
     while (copied < total && next != 0 && next < count) {
         if (seen[next]) Damaged();
         seen[next] = true;
-        blocks.Read(next, b.data());
+        b = reader.Get(next, (total - copied + NoteBlockText - 1) / NoteBlockText);
         const size_t n = std::min(total - copied, NoteBlockText);
-        std::memcpy(text.data() + copied, b.data(), n);
+        std::memcpy(text.data() + copied, b, n);
         copied += n;
-        next = NextOf(b);
+        next = GetU16(b + 126);
     }
     text.resize(copied); // a chain shorter than its length gives what it holds
     return length == 0 ? 1 : 0;
@@ -255,8 +290,7 @@ int ReadNote(const std::string& fileName, int32_t noteNumber, std::string& topic
 
 uint16_t AppendNote(const std::string& fileName, std::string_view topic, std::string_view text) {
     CheckTextLength(text);
-    const std::string cnt = NoteContentsFile(fileName);
-    RecordFile contents(cnt, RecordFile::Open::UpdateOrCreate, NoteContentsRecordSize);
+    RecordFile contents(NoteContentsFile(fileName), RecordFile::Open::UpdateOrCreate, NoteContentsRecordSize);
     const uint32_t number = contents.Count();
     if (number >= NoteNumberLimit) throw EError(NoteLayerFull);
     RecordFile blocks(fileName, RecordFile::Open::UpdateOrCreate, NoteBlockSize);
@@ -271,7 +305,8 @@ uint16_t AppendNote(const std::string& fileName, std::string_view topic, std::st
         const uint16_t head = ReadFreeHead(blocks);
         start = head == 0 || head >= count ? count : head;
     }
-    const Allocation a = Allocate(blocks, count, start, NoteBlocksFor(text.size()));
+    BlockReader reader(blocks, count);
+    const Allocation a = Allocate(reader, count, start, NoteBlocksFor(text.size()));
     // Blocks, then the header, then the contents record: a failure part way leaves unused
     // blocks behind, never a note that points at free blocks.
     WriteText(blocks, a, text);
@@ -281,11 +316,10 @@ uint16_t AppendNote(const std::string& fileName, std::string_view topic, std::st
 }
 
 int RewriteNote(const std::string& fileName, int32_t noteNumber, std::string_view topic, std::string_view text) {
-    const std::string cnt = NoteContentsFile(fileName);
-    if (!files::Exists(fileName) || !files::Exists(cnt)) return 1;
-    RecordFile contents(cnt, RecordFile::Open::Update, NoteContentsRecordSize);
+    RecordFile contents(NoteContentsRecordSize), blocks(NoteBlockSize);
+    if (!OpenContents(contents, fileName, RecordFile::Open::Update)) return 1;
     if (!NumberInside(noteNumber, contents.Count())) return 1;
-    RecordFile blocks(fileName, RecordFile::Open::Update, NoteBlockSize);
+    if (!blocks.TryOpen(fileName, RecordFile::Open::Update)) return 1;
     const uint32_t count = blocks.Count();
     if (count == 0) return 1;
     CheckTextLength(text);
@@ -296,7 +330,8 @@ int RewriteNote(const std::string& fileName, int32_t noteNumber, std::string_vie
 
     const bool ownChain = old.FirstBlock != 0 && old.FirstBlock < count;
     const uint32_t start = ownChain ? old.FirstBlock : head != 0 ? head : count;
-    const Allocation a = Allocate(blocks, count, start, NoteBlocksFor(text.size()));
+    BlockReader reader(blocks, count);
+    const Allocation a = Allocate(reader, count, start, NoteBlocksFor(text.size()));
 
     uint16_t newHead = a.ReachedEnd ? 0 : a.Rest;
     std::optional<uint16_t> spliceAt; // last surplus block, to be linked to the old free list
@@ -309,12 +344,10 @@ int RewriteNote(const std::string& fileName, int32_t noteNumber, std::string_vie
         } else if (head != 0) {
             BlockSet seen = a.Used;
             uint16_t cur = newHead;
-            Block b;
             for (;;) {
                 if (seen[cur]) Damaged();
                 seen[cur] = true;
-                blocks.Read(cur, b.data());
-                const uint16_t next = NextOf(b);
+                const uint16_t next = GetU16(reader.Get(cur, 16) + 126);
                 if (next == 0 || next >= count) break;
                 cur = next;
             }
@@ -335,11 +368,10 @@ int RewriteNote(const std::string& fileName, int32_t noteNumber, std::string_vie
 }
 
 int DeleteNote(const std::string& fileName, int32_t noteNumber) {
-    const std::string cnt = NoteContentsFile(fileName);
-    if (!files::Exists(fileName) || !files::Exists(cnt)) return 1;
-    RecordFile contents(cnt, RecordFile::Open::Update, NoteContentsRecordSize);
+    RecordFile contents(NoteContentsRecordSize), blocks(NoteBlockSize);
+    if (!OpenContents(contents, fileName, RecordFile::Open::Update)) return 1;
     if (!NumberInside(noteNumber, contents.Count())) return 1;
-    RecordFile blocks(fileName, RecordFile::Open::Update, NoteBlockSize);
+    if (!blocks.TryOpen(fileName, RecordFile::Open::Update)) return 1;
     const uint32_t count = blocks.Count();
     if (count == 0) return 1;
     const uint32_t number = static_cast<uint32_t>(noteNumber);
@@ -349,14 +381,17 @@ int DeleteNote(const std::string& fileName, int32_t noteNumber) {
     if (head >= count) head = 0;
 
     // Walk the whole chain before changing anything.
+    BlockReader reader(blocks, count);
     BlockSet seen;
     uint16_t cur = r.FirstBlock;
+    size_t ahead = 1;
     Block b;
     for (;;) {
         if (cur >= count) throw EInOutError::ReadBeyondEnd();
         if (seen[cur]) Damaged();
         seen[cur] = true;
-        blocks.Read(cur, b.data());
+        reader.Get(cur, ahead, b);
+        if (cur == r.FirstBlock) ahead = NoteBlocksFor(static_cast<uint16_t>(GetU16(b.data())));
         const uint16_t next = NextOf(b);
         if (next == 0) break;
         cur = next;
@@ -376,6 +411,7 @@ NoteLayout InspectNotes(const std::string& fileName) {
     NoteLayout out;
     RecordFile blocks(fileName, RecordFile::Open::Read, NoteBlockSize);
     out.BlockCount = blocks.Count();
+    BlockReader reader(blocks, out.BlockCount);
     auto follow = [&](uint16_t first, std::vector<uint16_t>& chain, std::string& end, int16_t* length) {
         BlockSet seen;
         uint32_t cur = first;
@@ -391,7 +427,7 @@ NoteLayout InspectNotes(const std::string& fileName) {
             }
             seen[cur] = true;
             chain.push_back(static_cast<uint16_t>(cur));
-            blocks.Read(cur, b.data());
+            reader.Get(cur, 64, b);
             if (length && chain.size() == 1) *length = static_cast<int16_t>(GetU16(b.data()));
             cur = NextOf(b);
         }
@@ -401,8 +437,8 @@ NoteLayout InspectNotes(const std::string& fileName) {
         follow(out.FreeHead, out.FreeList, out.FreeEnd, nullptr);
     }
     const std::string cnt = NoteContentsFile(fileName);
-    if (!files::Exists(cnt)) return out;
-    RecordFile contents(cnt, RecordFile::Open::Read, NoteContentsRecordSize);
+    RecordFile contents(NoteContentsRecordSize);
+    if (!contents.TryOpen(cnt, RecordFile::Open::Read)) return out;
     out.ContentsSize = files::Size(cnt);
     const uint32_t n = contents.Count();
     out.Notes.reserve(n);
