@@ -33,7 +33,7 @@ void WriteFileBytes(const std::string& path, const std::string& bytes) {
 
 std::string SourceDir() {
     const char* dir = std::getenv("TESSANY_SOURCE_DIR");
-    return dir ? dir : ".";
+    return dir ? dir : TESSANY_SOURCE_DIR;
 }
 
 } // namespace tsy::test
