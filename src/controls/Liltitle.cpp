@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QShortcut>
 #include <QStyle>
 #include <QWindow>
 #include <algorithm>
@@ -64,6 +65,13 @@ TLilTitle::TLilTitle(QWidget* parent, int systemCaptionHeight) : QWidget(parent)
     connect(systemMenu_, &QMenu::aboutToHide, this, [this] {
         menuShown_ = false;
         update(MenuBoxRect());
+    });
+
+    // Reaches the window whichever of its controls has the focus.
+    auto* altSpace = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Space), this);
+    altSpace->setContext(Qt::WindowShortcut);
+    connect(altSpace, &QShortcut::activated, this, [this] {
+        if (smallCaption_ && systemMenuBox_ && !isMinimized()) ShowSystemMenu();
     });
 
     ApplyFlags();

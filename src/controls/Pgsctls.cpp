@@ -186,6 +186,11 @@ void TColourGrid::mouseReleaseEvent(QMouseEvent* e) {
 }
 
 void TColourGrid::keyPressEvent(QKeyEvent* e) {
+    // Alt and Ctrl combinations belong to the window (Alt+Space opens its system menu).
+    if (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) {
+        QWidget::keyPressEvent(e);
+        return;
+    }
     const int last = CellCount - 1;
     const int cols = Columns(), rows = Rows();
     const int s = selection_;
@@ -218,10 +223,6 @@ void TColourGrid::keyPressEvent(QKeyEvent* e) {
             SetSelection(s == last ? 0 : s + 1 - (rows - 1) * cols);
         break;
     case Qt::Key_F:
-        if (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) {
-            QWidget::keyPressEvent(e);
-            return;
-        }
         Pick(selection_, clickEnablesColor_);
         if (OnClick) OnClick();
         break;

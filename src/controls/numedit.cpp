@@ -320,6 +320,11 @@ void TNumberEdit::keyPressEvent(QKeyEvent* e) {
         QLineEdit::keyPressEvent(e);
         return;
     }
+    // Alt combinations are the window's (menus, Alt+Space), never typed characters.
+    if ((e->modifiers() & Qt::AltModifier) && !(e->modifiers() & Qt::ControlModifier)) {
+        e->ignore();
+        return;
+    }
     const QString typed = e->text();
     const bool shortcut = e->modifiers() & (Qt::ControlModifier | Qt::MetaModifier);
     if (typed.size() == 1 && !shortcut) {

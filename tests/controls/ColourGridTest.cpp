@@ -107,10 +107,21 @@ TEST(ColourGridTest, KeysMoveTheSelection) {
 }
 
 TEST(ColourGridTest, OtherKeysGoToTheOwner) {
-    TColourGrid grid;
-    QKeyEvent e(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
-    QApplication::sendEvent(&grid, &e);
-    EXPECT_FALSE(e.isAccepted());
+    struct Case {
+        int key;
+        Qt::KeyboardModifiers mods;
+        const char* text;
+    } cases[] = {{Qt::Key_A, Qt::NoModifier, "a"}, {Qt::Key_Space, Qt::AltModifier, " "},
+                 {Qt::Key_Right, Qt::ControlModifier, ""}, {Qt::Key_F, Qt::AltModifier, "f"}};
+    for (const Case& c : cases) {
+        TColourGrid grid;
+        grid.SetSelection(3);
+        QKeyEvent e(QEvent::KeyPress, c.key, c.mods, c.text);
+        QApplication::sendEvent(&grid, &e);
+        EXPECT_FALSE(e.isAccepted()) << c.key;
+        EXPECT_EQ(grid.Selection(), 3);
+        EXPECT_EQ(grid.ForegroundIndex(), 0);
+    }
 }
 
 // "F" picks the selected cell; with ClickEnablesColor every pick is a change.

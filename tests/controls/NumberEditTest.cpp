@@ -1,6 +1,7 @@
 #include "controls/numedit.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QKeyEvent>
 #include <QLocale>
 #include <gtest/gtest.h>
@@ -168,6 +169,30 @@ TEST_F(NumberEditTest, EditingKeysPassTheFilter) {
     EXPECT_EQ(edit.text(), "2");
     Key(&edit, Qt::Key_A, Qt::ControlModifier, QString(QChar(1)));
     EXPECT_EQ(edit.selectedText(), "2");
+    // Alt combinations pass on to the window.
+    QKeyEvent alt(QEvent::KeyPress, Qt::Key_Space, Qt::AltModifier, " ");
+    QApplication::sendEvent(&edit, &alt);
+    EXPECT_FALSE(alt.isAccepted());
+    EXPECT_EQ(edit.text(), "2");
+}
+
+TEST_F(NumberEditTest, PastedTextIsReadOnLeave) {
+    TNumberEdit edit;
+    edit.SetValue(8);
+    QApplication::clipboard()->setText("1.5.0");
+    edit.selectAll();
+    Key(&edit, Qt::Key_V, Qt::ControlModifier, QString(QChar(22)));
+    ASSERT_EQ(edit.text(), "1.5.0");
+    Leave(&edit);
+    EXPECT_EQ(edit.Value(), 8);
+    EXPECT_EQ(edit.text(), "$8.00");
+    EXPECT_EQ(services.beeps, 1);
+    QApplication::clipboard()->setText("(2,500)");
+    edit.selectAll();
+    Key(&edit, Qt::Key_V, Qt::ControlModifier, QString(QChar(22)));
+    Leave(&edit);
+    EXPECT_EQ(edit.Value(), -2500);
+    EXPECT_EQ(edit.text(), "($2,500.00)");
 }
 
 // Each row: picture, typed text, value read, text shown.
