@@ -18,7 +18,7 @@
 
 namespace {
 
-std::string photoPath, flatPath;
+std::string photoPath, flatPath, interlacedPath;
 
 // giflib's line interface, one index row at a time, each row through the colour map.
 std::vector<uint8_t> GiflibToRgb(const std::string& path) {
@@ -89,6 +89,9 @@ BENCHMARK_CAPTURE(Qt, photo, &photoPath)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Ours, flat, &flatPath)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Giflib, flat, &flatPath)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Qt, flat, &flatPath)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Ours, photo_interlaced, &interlacedPath)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Giflib, photo_interlaced, &interlacedPath)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Qt, photo_interlaced, &interlacedPath)->Unit(benchmark::kMillisecond);
 
 // Keeps each run's time per iteration so that the ratios can be printed at the end.
 class Collector : public benchmark::ConsoleReporter {
@@ -119,16 +122,18 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(dir);
     photoPath = (dir / "photo.gif").string();
     flatPath = (dir / "flat.gif").string();
+    interlacedPath = (dir / "interlaced.gif").string();
     if (!Make(photoPath, "-seed 1 -size 3000x2000 plasma:fractal -blur 0x2 -colors 256") ||
         !Make(flatPath, "-size 3000x2000 xc:white -fill '#3060a0' -draw 'circle 1500,1000 1500,150' "
                         "-fill '#c04020' -draw 'rectangle 200,200 1100,1800' -fill '#20a040' "
-                        "-draw 'polygon 2000,100 2900,1900 1700,1900' -colors 256")) {
+                        "-draw 'polygon 2000,100 2900,1900 1700,1900' -colors 256") ||
+        !Make(interlacedPath, "-seed 1 -size 3000x2000 plasma:fractal -blur 0x2 -colors 256 -interlace GIF")) {
         std::fprintf(stderr, "bench_gif: cannot make the pictures with ImageMagick's convert\n");
         return 1;
     }
     Collector rep(benchmark::ConsoleReporter::OO_Tabular);
     benchmark::RunSpecifiedBenchmarks(&rep);
-    for (const char* kind : {"photo", "flat"}) {
+    for (const char* kind : {"photo", "flat", "photo_interlaced"}) {
         const double ours = rep.times[std::string("Ours/") + kind];
         const double gl = rep.times[std::string("Giflib/") + kind];
         const double qt = rep.times[std::string("Qt/") + kind];

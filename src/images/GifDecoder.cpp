@@ -14,6 +14,8 @@ namespace {
 
 constexpr size_t kBlockSize = 64 * 1024;
 constexpr int kMaxCodes = 4096;
+// What a new bitmap holds where nothing was decoded.
+constexpr uint32_t kBlank = 0xFFFFFFFFu;
 
 // Where the bytes come from: the file, read in blocks, or memory.
 class Input {
@@ -174,7 +176,7 @@ private:
             Record(geTooLarge);
             return false;
         }
-        bitmap_ = Bitmap(width_, height_);
+        bitmap_ = Bitmap(width_, height_, kBlank);
         if (flags & 0x80) {
             if (!ReadTable(flags & 7, local_)) {
                 Record(geEmptyBlock);
@@ -277,6 +279,10 @@ private:
                     std::memcpy(at(d), at(s), chunk * 4);
                     s += chunk, d += chunk, n -= chunk;
                 }
+            } else if (n <= 8 && d + 8 <= total) {
+                // One fixed-size move is cheaper than a loop of unknown length; the pixels past
+                // n are not yet decoded, later codes write them (or the end blanks them again).
+                std::memmove(out + d, out + s, 8 * sizeof(uint32_t));
             } else if (n <= 8) {
                 for (size_t i = 0; i < n; ++i) out[d + i] = out[s + i];
             } else {
@@ -368,6 +374,8 @@ private:
             prevLen = len;
             o += n;
         }
+        if constexpr (!Interlaced)
+            for (size_t p = o; p < std::min(o + 8, total); ++p) out[p] = kBlank;
     }
 
     ByteSource src_;
