@@ -3,6 +3,8 @@
 // itself: a system-menu box at the left, optional minimise and maximise boxes at the right,
 // the title centred between them. The window moves, sizes, closes and shows its system menu
 // as a standard window does. The palettes derive from it and put their controls on Client().
+// The window is a frameless Qt::Tool window; add flags such as Qt::WindowStaysOnTopHint with
+// setWindowFlag so that the frameless hint stays.
 #include <QWidget>
 #include <cstdint>
 

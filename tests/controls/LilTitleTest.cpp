@@ -76,6 +76,15 @@ TEST(LilTitleTest, ClientAreaStartsBelowTheBar) {
         EXPECT_EQ(w.BarRect(), QRect(c.frame, c.frame, 150, 10));
         EXPECT_TRUE(w.windowFlags() & Qt::FramelessWindowHint);
     }
+    {
+        // Drawn: the bar's bottom line on row 10, the client area from row 11.
+        Recorder w;
+        w.SetFrameKind(TFrameKind::fkThin);
+        const QImage img = w.grab().toImage();
+        EXPECT_EQ(img.pixel(60, 10), qRgb(0, 0, 0));
+        EXPECT_EQ(img.pixel(60, 11), w.palette().color(QPalette::Window).rgb());
+        EXPECT_NE(img.pixel(20, 9), qRgb(0, 0, 0));
+    }
     Recorder w;
     w.SetSmallCaption(false);
     EXPECT_FALSE(w.windowFlags() & Qt::FramelessWindowHint);
@@ -220,6 +229,17 @@ TEST(LilTitleTest, MenuBoxOpensAndClosesTheSystemMenu) {
     EXPECT_FALSE(w.MenuShown());
     EXPECT_TRUE(w.isVisible());
     EXPECT_TRUE(w.commands.empty());
+    // A third click opens it again.
+    Press(&w, box);
+    EXPECT_TRUE(menu->isVisible());
+    // Closed by a click elsewhere, the menu opens with the next click on the box.
+    const QPoint far = w.mapToGlobal(QPoint(80, 40));
+    Mouse(menu, QEvent::MouseButtonPress, menu->mapFromGlobal(far) + QPoint(500, 500), Qt::LeftButton, Qt::LeftButton,
+          far + QPoint(500, 500));
+    EXPECT_FALSE(menu->isVisible());
+    Press(&w, box);
+    EXPECT_TRUE(menu->isVisible());
+    menu->hide();
 }
 
 TEST(LilTitleTest, SystemMenuItemsFollowTheStyle) {
