@@ -85,11 +85,32 @@ ImageCanvas::ImageCanvas(Bitmap& bitmap)
     clip_ = {0, 0, width_, height_};
 }
 
-QImage& ImageCanvas::Image() {
-    // A fresh view each time: a copy the caller kept must not make our painting detach
-    // from the bitmap's pixels.
-    if (bitmap_) image_ = MutableView(*bitmap_);
+ImageCanvas::~ImageCanvas() = default;
+
+QImage& ImageCanvas::Surface() {
+    // A fresh view for each painter: a copy the caller kept must not make our painting
+    // detach from the bitmap's pixels.
+    if (bitmap_ && !painter_) image_ = MutableView(*bitmap_);
     return image_;
+}
+
+QImage& ImageCanvas::Image() {
+    painter_.reset();
+    return Surface();
+}
+
+QPainter& ImageCanvas::Painter() {
+    if (!painter_) {
+        painter_ = std::make_unique<QPainter>(&Surface());
+        painterClip_ = {};
+    }
+    if (!(painterClip_ == clip_)) {
+        painter_->setClipRect(ToQRect(clip_));
+        painterClip_ = clip_;
+    }
+    painter_->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter_->setBackgroundMode(Qt::TransparentMode);
+    return *painter_;
 }
 
 uint32_t ImageCanvas::Pixel(int x, int y) {
@@ -102,34 +123,40 @@ void ImageCanvas::SetClipRect(const ScreenRect& r) {
 }
 
 void ImageCanvas::Paint(const QRect& bounds, bool usePenMode, const std::function<void(QPainter&)>& draw) {
-    QImage& target = Image();
     const QRect clip = ToQRect(clip_);
-    if (target.isNull() || clip.isEmpty()) return;
+    if (width_ <= 0 || height_ <= 0 || clip.isEmpty()) return;
     const PenMode mode = usePenMode ? Pen.Mode : PenMode::Copy;
     if (mode == PenMode::Copy) {
-        QPainter p(&target);
-        p.setClipRect(clip);
-        draw(p);
+        draw(Painter());
         return;
     }
     // A figure's fill and outline, and the joins of a wide line, overlap; drawn straight with
     // a raster operation such pixels would be inverted twice.
     const QRect area = bounds.intersected(clip);
     if (area.isEmpty()) return;
-    QImage layer(area.size(), QImage::Format_ARGB32_Premultiplied);
-    layer.fill(Qt::transparent);
-    {
-        QPainter p(&layer);
-        p.translate(-area.x(), -area.y());
-        draw(p);
+    // One clear layer the size of the surface serves every figure; each figure's area is
+    // cleared again as it is combined.
+    if (!layerPainter_) {
+        layer_ = QImage(width_, height_, QImage::Format_ARGB32_Premultiplied);
+        layer_.fill(Qt::transparent);
+        layerPainter_ = std::make_unique<QPainter>(&layer_);
     }
+    QPainter& p = *layerPainter_;
+    p.setClipRect(area);
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    p.setBackgroundMode(Qt::TransparentMode);
+    draw(p);
+    QImage& target = Image();
     // not-xor: ~(src ^ dst) == (~src) ^ dst
     const uint32_t flip = mode == PenMode::NotXor ? 0x00FFFFFFu : 0u;
-    for (int y = 0; y < area.height(); ++y) {
-        const auto* s = reinterpret_cast<const uint32_t*>(layer.constScanLine(y));
-        auto* d = reinterpret_cast<uint32_t*>(target.scanLine(area.y() + y)) + area.x();
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        auto* s = reinterpret_cast<uint32_t*>(layer_.scanLine(y)) + area.x();
+        auto* d = reinterpret_cast<uint32_t*>(target.scanLine(y)) + area.x();
         for (int x = 0; x < area.width(); ++x)
-            if (s[x] >> 24) d[x] ^= (s[x] ^ flip) & 0x00FFFFFFu;
+            if (s[x]) {
+                if (s[x] >> 24) d[x] ^= (s[x] ^ flip) & 0x00FFFFFFu;
+                s[x] = 0;
+            }
     }
 }
 

@@ -22,10 +22,14 @@ class ImageCanvas final : public Canvas {
     explicit ImageCanvas(QImage image);
     // Draws into the pixels of `bitmap`, which must outlive the canvas.
     explicit ImageCanvas(Bitmap& bitmap);
+    ~ImageCanvas() override;
+    ImageCanvas(const ImageCanvas&) = delete;
+    ImageCanvas& operator=(const ImageCanvas&) = delete;
 
     int Width() const { return width_; }
     int Height() const { return height_; }
-    // The surface. For a bitmap canvas, a view of the bitmap's pixels.
+    // The surface, with every figure drawn so far. For a bitmap canvas, a view of the bitmap's
+    // pixels. Drawing keeps one painter open between figures; this closes it.
     QImage& Image();
     // Pixel (x, y) as 0xAARRGGBB.
     uint32_t Pixel(int x, int y);
@@ -53,12 +57,15 @@ class ImageCanvas final : public Canvas {
 
   private:
     // Runs draw on a painter set up for the surface. In XOR and NOT-XOR mode the figure is
-    // drawn first onto a clear layer covering `bounds`, then combined with the surface.
+    // drawn first onto a clear layer, within `bounds`, then combined with the surface.
     void Paint(const QRect& bounds, bool usePenMode, const std::function<void(QPainter&)>& draw);
     void Stroke(QPainter& p, bool closed, const QPointF* points, int count);
     void StrokeBox(QPainter& p, int left, int top, int right, int bottom, bool ellipse);
     int Spread() const;
     const QFont& CurrentFont();
+    QImage& Surface();
+    // The painter that draws in copy mode, opened on first use and kept open.
+    QPainter& Painter();
 
     QImage image_;
     Bitmap* bitmap_ = nullptr;
@@ -67,6 +74,10 @@ class ImageCanvas final : public Canvas {
     int penX_ = 0, penY_ = 0;
     tsy::Font fontKey_;
     std::unique_ptr<QFont> font_;
+    std::unique_ptr<QPainter> painter_; // after image_: ends before the image goes
+    QImage layer_;                      // figures drawn in XOR and NOT-XOR mode
+    std::unique_ptr<QPainter> layerPainter_;
+    ScreenRect painterClip_;
 };
 
 } // namespace tsy
