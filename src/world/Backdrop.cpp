@@ -74,9 +74,12 @@ TBackdropHeader ParseBackdropHeader(ByteReader& r, const Tworld& world) {
     r.Raw(sig, kSignatureSize);
     TBackdropHeader h;
     if (std::memcmp(sig, kCurrentSignature, kSignatureSize) == 0) {
-        const double tly = ReadF64(r), tlx = ReadF64(r), brx = ReadF64(r), bry = ReadF64(r);
-        std::tie(h.TopLeftX, h.TopLeftY) = world.WorldFromUser(tlx, tly);
-        std::tie(h.BottomRightX, h.BottomRightY) = world.WorldFromUser(brx, bry);
+        h.UserTopLeftY = ReadF64(r);
+        h.UserTopLeftX = ReadF64(r);
+        h.UserBottomRightX = ReadF64(r);
+        h.UserBottomRightY = ReadF64(r);
+        std::tie(h.TopLeftX, h.TopLeftY) = world.WorldFromUser(h.UserTopLeftX, h.UserTopLeftY);
+        std::tie(h.BottomRightX, h.BottomRightY) = world.WorldFromUser(h.UserBottomRightX, h.UserBottomRightY);
     } else if (std::memcmp(sig, kOldSignature, kSignatureSize) == 0) {
         h.OldForm = true;
         h.TopLeftX = r.I32();

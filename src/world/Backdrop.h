@@ -43,6 +43,8 @@ public:
 // The registration of a backdrop file, corners in world coordinates.
 struct TBackdropHeader {
     int32_t TopLeftX = 0, TopLeftY = 0, BottomRightX = 0, BottomRightY = 0;
+    // The current form's corners as stored, in user coordinates (0 in the older form).
+    double UserTopLeftY = 0, UserTopLeftX = 0, UserBottomRightX = 0, UserBottomRightY = 0;
     int32_t MinZoom = 0, MaxZoom = 0;
     int8_t Level = 0;
     bool OldForm = false; // the 48-byte form with world coordinates
