@@ -88,8 +88,9 @@ void DecodeRle(const uint8_t* p, size_t n, int bpp, const std::vector<uint32_t>&
             break;
         } else if (value == 2) { // move by dx, dy
             if (i + 1 >= n) break;
-            x += p[i];
-            line += p[i + 1];
+            // Clipped, so that a long chain of moves cannot overflow.
+            x = std::min(x + p[i], w);
+            line = std::min(line + p[i + 1], h);
             i += 2;
         } else { // literal pixels, padded to a 16-bit boundary
             const size_t bytes = bpp == 8 ? value : (value + 1) / 2;
