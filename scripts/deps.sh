@@ -10,6 +10,7 @@ packages=(
   fonts-dejavu-core fonts-liberation2
   xvfb xauth imagemagick
   libgif-dev giflib-tools
+  gdal-bin
   libsqlite3-dev
 )
 
