@@ -240,6 +240,28 @@ TEST(GifDecoder, DamagedFilesKeepWhatDecodes) {
     }
 }
 
+// Inputs the fuzz harness grew, each reaching one of the recorded errors.
+TEST(GifDecoder, FuzzFindingsDecodeSafely) {
+    struct Case {
+        const char* file;
+        int error, width, height;
+    };
+    const Case cases[] = {
+        {"fuzz-bad-code.gif", geBadCode, 51, 40},
+        {"fuzz-table-full.gif", geTableFull, 160, 120},
+        {"fuzz-tall-short.gif", geEmptyBlock, 37, 64263},
+        {"fuzz-code-size.gif", geCodeSize, 6, 17410},
+        {"fuzz-no-rows.gif", geNoColorTable, 11264, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        Bitmap bm;
+        EXPECT_EQ(DecodeGifToBitmap(Fixture(c.file), bm), c.error);
+        EXPECT_EQ(bm.Width(), c.width);
+        EXPECT_EQ(bm.Height(), c.height);
+    }
+}
+
 // Every cut of a small file decodes without a fault, to a size that is either none or the
 // image's own.
 TEST(GifDecoder, EveryTruncationIsSafe) {
