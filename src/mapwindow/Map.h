@@ -1,0 +1,276 @@
+#pragma once
+// The map window: one view of the world with its own zoom, scroll position, levels and
+// displayed layers. Everything the window shows is drawn onto its surface, an image the size
+// of its client area; marked regions are repainted with PaintMap and the surface is copied
+// to the screen. The class is spread over several files by concern: Map.cpp (creation,
+// events, surface), MapView.cpp (view and status line), MapPaint.cpp, MapPrint.cpp; the
+// tools, node editing, edit commands and levels join as files of their own.
+#include <QRegion>
+#include <QWidget>
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "mapstore/MapObj.h"
+#include "mapstore/Types.h"
+#include "mapstore/Geometry.h"
+#include "mapwindow/Input.h"
+#include "world/WorldFile.h"
+
+class QLabel;
+class QMenu;
+class QAction;
+class QScrollBar;
+
+namespace tsy {
+
+class ImageCanvas;
+class TMapHost;
+class Tworld;
+
+// The displayed MapLayers entries: bit i of byte i div 8, least significant bit first.
+struct TDisplayedLayers {
+    std::array<uint8_t, 32> Bits{};
+
+    bool Has(int i) const { return i >= 0 && i < 256 && (Bits[i / 8] >> (i % 8)) & 1; }
+    void Include(int i) {
+        if (i >= 0 && i < 256) Bits[i / 8] |= static_cast<uint8_t>(1 << (i % 8));
+    }
+    void Exclude(int i) {
+        if (i >= 0 && i < 256) Bits[i / 8] &= static_cast<uint8_t>(~(1 << (i % 8)));
+    }
+    // An entry was inserted at k: bits k and above move up by one, bit k is set.
+    void InsertAt(int k);
+    // Entry k was removed: bits above k move down by one, the old last bit is cleared.
+    void RemoveAt(int k);
+    bool operator==(const TDisplayedLayers&) const = default;
+};
+
+// How the creator makes the window. A new window fits its view to the world's map layers
+// and displays them all; a restored one (a view link) takes View, and the creator fills
+// DisplayedLayers afterwards.
+struct TMapperParams {
+    bool Restored = false;
+    int ClientWidth = 400; // the whole client area, scroll bar and status bar included
+    int ClientHeight = 300;
+    TViewTransform View; // restored windows only
+};
+
+// Pixels to world coordinates for view (the inverse of WorldToScreen).
+TLongPoint ScreenToWorld(const TViewTransform& view, int px, int py);
+// The distance read-out's angle: degrees counter-clockwise from the positive X axis with
+// window Y pointing down, from a to c; a segment pointing right is 360.
+double SegmentAngle(ScreenPoint a, ScreenPoint c);
+// "%.0n" / "%.1n" of the user's locale (thousands separators).
+std::string FormatNumber(double v, int decimals);
+
+// The palette of the last backdrop picture drawn, cleared at the start of every paint. On a
+// true-colour surface a picture carries no palette to realise, so it only tells whether
+// one was drawn.
+extern const void* LastPalette;
+void ResetLastPalette();
+
+class TMapper : public QWidget, public TWorldWindow, public TMapWindowSurface {
+    Q_OBJECT
+  public:
+    // Fixed sizes of the window's controls.
+    static constexpr int VScrollWidth = 17;
+    static constexpr int StatusBarHeight = 18;
+    static constexpr int CoordsPanelWidth = 165;
+    static constexpr int HScrollWidth = 109;
+    static constexpr int ScrollRange = 32767;
+
+    TMapper(TMapHost& host, const TMapperParams& params, QWidget* parent = nullptr);
+    ~TMapper() override;
+
+    TMapHost& Host() const { return host_; }
+    Tworld& World() const;
+
+    // --- View (MapView.cpp) ---
+    TViewTransform View;
+    TViewTransform PrevView; // ScaleDen 0: none
+    TViewTransform OrigView;
+    TDisplayedLayers DisplayedLayers;
+    int8_t ExtraLevel = 0;
+
+    int ClientWidth() const { return width(); }
+    int ClientHeight() const { return height(); }
+    int MapWidth() const;
+    int MapHeight() const;
+
+    TLongPoint ScreenToWorld(int px, int py) const { return tsy::ScreenToWorld(View, px, py); }
+    void ClampView();
+    void UpdateScrollBars();
+    void ShowZoom();
+    void ShowCursor(int px, int py);
+    // points[0..count-1] are the gesture's stored points; a is the rubber band's anchor and
+    // c the cursor. wholeLine: the length of the stored path, else of the rubber band.
+    void ShowDistance(bool wholeLine, const ScreenPoint* points, int count, ScreenPoint a, ScreenPoint c);
+    void UpdateCaption();
+
+    // The zoom tools' release: p the press point, r the box's moving corner (r = p for a
+    // click). Alt at release swaps the two; the tool dispatcher decides that.
+    void ZoomIn(ScreenPoint p, ScreenPoint r);
+    void ZoomOut(ScreenPoint p, ScreenPoint r);
+    // The centre tool's release.
+    void CentreAt(int x, int y);
+    void PreviousView();
+    void RestoreOriginal();
+    // A scroll bar's report; pos is the thumb position for scPosition.
+    void Scroll(bool vertical, TScrollCode code, int pos = 0);
+
+    // The world file's "TMapper" record. Saving makes the saved view OrigView; loading sets
+    // ExtraLevel, CurrentLevel and OrigView and refuses a scale that is not positive
+    // ("Invalid property value").
+    TMapWindowData SaveViewState();
+    void LoadViewState(const TMapWindowData& data);
+
+    // TWorldWindow: the placement is that of the frame around the window (its MDI child
+    // window when it has one).
+    TWindowData SaveWindowData() override { return SaveViewState(); }
+    TWindowPlacement WindowPlacement() const override;
+    void SetWindowPlacement(const TWindowPlacement& p) override;
+
+    // --- Painting (MapPaint.cpp) ---
+    // Draws rect of canvas. extras: the selection highlight and the drawing-grid dots.
+    void PaintMap(Canvas& canvas, const ScreenRect& rect, bool extras);
+    // Inverting, so drawing it twice removes it.
+    void DrawSelection();
+    // The background colour of the window's level.
+    TColorRef32 BackgroundColour() const;
+    // Palette notifications; the number of palette entries changed.
+    int QueryNewPalette();
+    int PaletteChanged(const QWidget* changer);
+
+    // --- Surface (Map.cpp) ---
+    // The canvas of the window's surface, for tools that draw straight onto the window.
+    ImageCanvas& WindowCanvas();
+    // The surface after every pending repaint.
+    const QImage& Surface();
+    // TMapWindowSurface: marks r (window pixels) for repainting; at once when updateNow.
+    void InvalidateScreenRect(const ScreenRect& r, bool updateNow) override;
+    // Marks the whole map area.
+    void InvalidateAll(bool updateNow = false);
+    // Repaints the marked regions onto the surface.
+    void RepaintPending();
+
+    // --- Printing (MapPrint.cpp) ---
+    // Prints the map area as one page on the current printer (a PDF file the user names when
+    // none is installed).
+    void PrintMap();
+    // The same onto a document already begun.
+    void PrintMapTo(class PrintJob& job);
+    // The map area as the offscreen renders see it: no selection, no drawing-grid dots.
+    Bitmap RenderMapArea();
+
+    // --- Input (Map.cpp for now; the tools move to MapTools.cpp) ---
+    void FormMouseDown(TMouseButton button, TShiftState shift, int x, int y);
+    void FormMouseMove(TShiftState shift, int x, int y);
+    void FormMouseUp(TMouseButton button, TShiftState shift, int x, int y);
+    void FormDblClick();
+    void FormKeyDown(uint16_t& key, TShiftState shift);
+
+    // Window switches (the View menu's check marks).
+    bool HotSpotsOn = false;
+    bool PlayerViewOn = false;
+    bool DrawingGridShown() const;
+    void SetDrawingGridShown(bool on);
+
+    // Gesture state.
+    ScreenPoint AnchorPt, LastPt, CrossPt;
+    bool CrossShown = false;
+    bool ToolActive = false;
+    bool PopupArmed = false;
+
+    // Selection.
+    bool Selected = false;
+    int16_t SelLayer = 0;
+    uint16_t SelIndex = 0;
+    std::unique_ptr<TMapObj> SelObject;
+    ScreenRect SelRect, SelNameRect;
+    bool NodeEditing = false;
+    bool EditsPending = false;
+    uint16_t NodeIndex = 1;
+    bool JoinMarked = false;
+    uint16_t JoinNode = 0, JoinIndex = 0;
+    int16_t JoinLayer = 0;
+    std::unique_ptr<TMapObj> JoinObject;
+    ScreenRect JoinRect;
+    // The node-edit outline in window pixels (node i is EditPoints[i - 1]).
+    std::vector<ScreenPoint> EditPoints;
+
+    // --- Menus ---
+    // The window's menus with their group numbers, for the main window to merge: Edit (1),
+    // View (2) and Layer (3).
+    std::vector<std::pair<int, QMenu*>> Menus() const;
+    QAction* PreviousViewAction() const { return previousViewAct_; }
+    QAction* RestoreOriginalAction() const { return restoreOriginalAct_; }
+    QAction* ShowDrawingGridAction() const { return drawingGridAct_; }
+    // Layer > Import..., enabled by UpdateCaption when the world has a drawing layer.
+    QAction* ImportAction() const { return importAct_; }
+
+    // Controls.
+    QLabel* CoordsPanel = nullptr;
+    QLabel* ZoomPanel = nullptr;
+    QWidget* StatusBar = nullptr;
+    QWidget* HScroll = nullptr;
+    QWidget* VScroll = nullptr;
+    QScrollBar* Hscrollbar = nullptr;
+    QScrollBar* VScrollbar = nullptr;
+
+  signals:
+    // The caption changed (the MDI frame shows the window title).
+    void CaptionChanged(const QString& caption);
+
+  protected:
+    void paintEvent(QPaintEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void changeEvent(QEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
+  private:
+    void CreateControls();
+    void CreateMenus();
+    void LayoutControls();
+    void InitNewView();
+    void ResizeSurface();
+    // Moves the map area's pixels by (dx, dy) and marks the uncovered strip.
+    void ShiftMapArea(int dx, int dy);
+    void ScrollByPixels(bool vertical, int d);
+    void SetThumb(bool vertical, int32_t origin);
+    void OnScrollAction(bool vertical, int action);
+    void WindowActivated();
+    void WindowDeactivated();
+    ScreenRect MapRect() const { return {0, 0, MapWidth(), MapHeight()}; }
+
+    // MapPaint.cpp
+    void PaintMapLayer(Canvas& canvas, int i, const TLongRect& r);
+    void PaintBackdrop(Canvas& canvas, int i, const TLongRect& r);
+    void DrawDots(Canvas& canvas, const ScreenRect& rect);
+    void DrawSquareGrid(Canvas& canvas, const TLongRect& r, int32_t s);
+    void DrawHexGrid(Canvas& canvas, const TLongRect& r, int32_t s);
+
+    TMapHost& host_;
+    std::unique_ptr<ImageCanvas> surface_;
+    QRegion pending_;
+    bool active_ = false;
+    bool closed_ = false;
+
+    QMenu* editMenu_ = nullptr;
+    QMenu* viewMenu_ = nullptr;
+    QMenu* layerMenu_ = nullptr;
+    QAction* previousViewAct_ = nullptr;
+    QAction* restoreOriginalAct_ = nullptr;
+    QAction* drawingGridAct_ = nullptr;
+    QAction* importAct_ = nullptr;
+};
+
+} // namespace tsy
