@@ -17,8 +17,10 @@
 namespace {
 
 class QuietDialogs final : public tsy::Dialogs {
-public:
-    tsy::ModalResult MessageDlg(const std::string&, tsy::MsgKind, unsigned) override { return tsy::ModalResult::OK; }
+  public:
+    tsy::ModalResult MessageDlg(const std::string&, tsy::MsgKind, unsigned) override {
+        return tsy::ModalResult::OK;
+    }
     void ShowMessage(const std::string&) override {}
     bool InputQuery(const std::string&, const std::string&, std::string&, int) override { return false; }
     bool OpenFile(tsy::FileDialogSpec&) override { return false; }
@@ -27,7 +29,7 @@ public:
 };
 
 class Window final : public tsy::TWorldWindow {
-public:
+  public:
     tsy::TWindowData Data;
     tsy::TWindowPlacement Placement;
     tsy::TWindowData SaveWindowData() override { return Data; }
@@ -36,7 +38,7 @@ public:
 };
 
 class Host final : public tsy::TWorldWindowHost {
-public:
+  public:
     Window windows[64];
     int count = 0;
     std::vector<tsy::TWorldWindow*> DocumentWindows() override { return {}; }

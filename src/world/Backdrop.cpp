@@ -23,7 +23,9 @@ double ReadF64(ByteReader& r) {
     r.Raw(&v, 8);
     return v;
 }
-void WriteF64(ByteWriter& w, double v) { w.Raw(&v, 8); }
+void WriteF64(ByteWriter& w, double v) {
+    w.Raw(&v, 8);
+}
 } // namespace
 
 TBackdropLayer::TBackdropLayer() : TMapLayer(lkBackdrop), Bitmap(std::make_unique<tsy::Bitmap>()) {}
@@ -79,7 +81,8 @@ TBackdropHeader ParseBackdropHeader(ByteReader& r, const Tworld& world) {
         h.UserBottomRightX = ReadF64(r);
         h.UserBottomRightY = ReadF64(r);
         std::tie(h.TopLeftX, h.TopLeftY) = world.WorldFromUser(h.UserTopLeftX, h.UserTopLeftY);
-        std::tie(h.BottomRightX, h.BottomRightY) = world.WorldFromUser(h.UserBottomRightX, h.UserBottomRightY);
+        std::tie(h.BottomRightX, h.BottomRightY) =
+            world.WorldFromUser(h.UserBottomRightX, h.UserBottomRightY);
     } else if (std::memcmp(sig, kOldSignature, kSignatureSize) == 0) {
         h.OldForm = true;
         h.TopLeftX = r.I32();
@@ -120,7 +123,8 @@ void WriteBackdropFile(const std::string& fileName, double topLeftY, double topL
     w.I8(level);
     bool failed = false;
     {
-        FileStream f(fileName, files::Exists(fileName) ? FileStream::Mode::ReadWrite : FileStream::Mode::Create);
+        FileStream f(fileName,
+                     files::Exists(fileName) ? FileStream::Mode::ReadWrite : FileStream::Mode::Create);
         try {
             f.Seek(0);
             f.Write(w);

@@ -13,7 +13,7 @@
 namespace tsy {
 
 class TBackdropLayer : public TMapLayer {
-public:
+  public:
     // No file: no picture, corners 0.
     TBackdropLayer();
     // Loads the picture beside fileName and the corners, zoom range and level of its header

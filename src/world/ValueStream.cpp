@@ -30,12 +30,12 @@ void DoubleToExtended(double v, uint8_t out[10]) {
     const int exp = static_cast<int>((bits >> 52) & 0x7FF);
     const uint64_t frac = bits & ((uint64_t{1} << 52) - 1);
     uint64_t mant = 0;
-    int e = 0; // biased by 16383
+    int e = 0;          // biased by 16383
     if (exp == 0x7FF) { // infinity or NaN
         e = 0x7FFF;
         mant = (uint64_t{1} << 63) | (frac << 11);
     } else if (exp == 0) {
-        if (frac != 0) { // subnormal: normalise, the extended range holds it
+        if (frac != 0) {                             // subnormal: normalise, the extended range holds it
             const int lead = std::countl_zero(frac); // 12..63
             mant = frac << lead;
             e = 16383 - 1022 - (lead - 11);
@@ -79,7 +79,9 @@ double ExtendedToDouble(const uint8_t in[10]) {
     return std::bit_cast<double>(sign | out);
 }
 
-void TValueWriter::WriteSignature() { Write(kSignature, 4); }
+void TValueWriter::WriteSignature() {
+    Write(kSignature, 4);
+}
 
 void TValueWriter::WriteInteger(int32_t v) {
     if (v >= -128 && v <= 127) {
@@ -111,8 +113,8 @@ void TValueWriter::WriteString(const std::string& s) {
 
 void TValueWriter::WriteRawI32(int32_t v) {
     const uint32_t u = static_cast<uint32_t>(v);
-    const uint8_t b[4] = {static_cast<uint8_t>(u), static_cast<uint8_t>(u >> 8), static_cast<uint8_t>(u >> 16),
-                          static_cast<uint8_t>(u >> 24)};
+    const uint8_t b[4] = {static_cast<uint8_t>(u), static_cast<uint8_t>(u >> 8),
+                          static_cast<uint8_t>(u >> 16), static_cast<uint8_t>(u >> 24)};
     Write(b, 4);
 }
 
@@ -157,7 +159,9 @@ int32_t TValueReader::ReadRawI32() {
     return static_cast<int32_t>(b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<uint32_t>(b[3]) << 24));
 }
 
-uint8_t TValueReader::NextTag() { return ReadRawU8(); }
+uint8_t TValueReader::NextTag() {
+    return ReadRawU8();
+}
 
 void TValueReader::ReadSignature() {
     char sig[4];

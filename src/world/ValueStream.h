@@ -13,8 +13,8 @@ namespace tsy {
 class FileStream;
 
 enum TValueTag : uint8_t {
-    vaNull = 0,     // end of list
-    vaList = 1,     // start of list
+    vaNull = 0, // end of list
+    vaList = 1, // start of list
     vaInt8 = 2,
     vaInt16 = 3,
     vaInt32 = 4,
@@ -32,7 +32,7 @@ double ExtendedToDouble(const uint8_t in[10]);
 // Collects values in a 255-byte buffer and writes it to the stream when full; without a
 // stream the bytes stay in memory (Bytes()).
 class TValueWriter {
-public:
+  public:
     explicit TValueWriter(FileStream* stream = nullptr) : stream_(stream) {}
 
     void WriteSignature(); // "TPF0"
@@ -53,7 +53,7 @@ public:
 
     const std::vector<uint8_t>& Bytes() const { return bytes_; }
 
-private:
+  private:
     void Tag(TValueTag t) { WriteRawU8(t); }
     FileStream* stream_;
     std::vector<uint8_t> bytes_;
@@ -62,7 +62,7 @@ private:
 // Reads the tagged values. Failures: "Invalid stream format" (signature), "Invalid property
 // value" (a value of another tag than asked for), "Stream read error" (the data ends).
 class TValueReader {
-public:
+  public:
     explicit TValueReader(FileStream& stream) : stream_(&stream) {}
     TValueReader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
 
@@ -83,7 +83,7 @@ public:
     uint8_t ReadRawU8();
     int32_t ReadRawI32();
 
-private:
+  private:
     uint8_t NextTag();
     FileStream* stream_ = nullptr;
     const uint8_t* data_ = nullptr;

@@ -12,13 +12,15 @@
 
 namespace tsy {
 
-const char* const UnitLongNames[9] = {"Metres",  "kilometres", "centimetres", "feet",      "yards",
-                                      "miles",   "leagues",    "parsecs",     "lightyears"};
+const char* const UnitLongNames[9] = {"Metres", "kilometres", "centimetres", "feet",      "yards",
+                                      "miles",  "leagues",    "parsecs",     "lightyears"};
 const char* const UnitAbbreviations[9] = {"m", "km", "cm", "ft", "yards", "M", "Leagues", "parsecs", "ly"};
 
 std::string LayerSearchPath;
 
-void ResetLayerSearchPath() { LayerSearchPath.clear(); }
+void ResetLayerSearchPath() {
+    LayerSearchPath.clear();
+}
 
 void SetLayerSearchPathFor(const std::string& worldFileName) {
     LayerSearchPath = files::FilePath(worldFileName);
@@ -95,7 +97,9 @@ int TLayerList::Add(std::string name, std::unique_ptr<TLayer> layer) {
     return Count() - 1;
 }
 
-void TLayerList::Delete(int i) { items_.erase(items_.begin() + i); }
+void TLayerList::Delete(int i) {
+    items_.erase(items_.begin() + i);
+}
 
 void TLayerList::Move(int from, int to) {
     auto item = std::move(items_.at(from));
@@ -104,7 +108,8 @@ void TLayerList::Move(int from, int to) {
 }
 
 void TLayerList::Clear() {
-    while (!items_.empty()) items_.pop_back();
+    while (!items_.empty())
+        items_.pop_back();
 }
 
 // --- world
@@ -123,9 +128,10 @@ int16_t Tworld::FirstMapLayer() const {
 
 int16_t Tworld::AddLayer(const std::string& fileName, std::unique_ptr<TLayer> layer) {
     const TLayer* raw = layer.get();
-    if (MapLayers.IndexOfObject(raw) >= 0 || OtherLayers.IndexOfObject(raw) >= 0 || MapLayers.IndexOf(fileName) >= 0 ||
-        OtherLayers.IndexOf(fileName) >= 0) {
-        if (MapLayers.IndexOfObject(raw) >= 0 || OtherLayers.IndexOfObject(raw) >= 0) layer.release(); // already ours
+    if (MapLayers.IndexOfObject(raw) >= 0 || OtherLayers.IndexOfObject(raw) >= 0 ||
+        MapLayers.IndexOf(fileName) >= 0 || OtherLayers.IndexOf(fileName) >= 0) {
+        if (MapLayers.IndexOfObject(raw) >= 0 || OtherLayers.IndexOfObject(raw) >= 0)
+            layer.release(); // already ours
         Warn("This Layer already part of the world");
         return 0;
     }
@@ -268,10 +274,14 @@ void Tworld::Load(TValueReader& r) {
         } else {
             OtherLayers.Add(resolved, std::move(layer));
         }
-        DrawingLayer = storedDrawing < 0 ? int16_t{-1} : drawing >= 0 ? static_cast<int16_t>(drawing) : FirstMapLayer();
+        DrawingLayer = storedDrawing < 0 ? int16_t{-1}
+                       : drawing >= 0    ? static_cast<int16_t>(drawing)
+                                         : FirstMapLayer();
     }
     r.ReadListEnd();
-    DrawingLayer = storedDrawing < 0 ? int16_t{-1} : drawing >= 0 ? static_cast<int16_t>(drawing) : FirstMapLayer();
+    DrawingLayer = storedDrawing < 0 ? int16_t{-1}
+                   : drawing >= 0    ? static_cast<int16_t>(drawing)
+                                     : FirstMapLayer();
 }
 
 } // namespace tsy

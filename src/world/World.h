@@ -22,7 +22,7 @@ enum TLayerKind : uint8_t {
 };
 
 class TLayer {
-public:
+  public:
     explicit TLayer(TLayerKind kind) : Kind(kind) {}
     virtual ~TLayer() = default;
     TLayer(const TLayer&) = delete;
@@ -36,14 +36,14 @@ public:
 };
 
 class TNoteLayer : public TLayer {
-public:
+  public:
     TNoteLayer() : TLayer(lkNote) {}
     void SaveSettings(TValueWriter&) const override {}
     void LoadSettings(TValueReader&) override {}
 };
 
 class TImageLayer : public TLayer {
-public:
+  public:
     TImageLayer() : TLayer(lkImage) {}
     void SaveSettings(TValueWriter&) const override {}
     void LoadSettings(TValueReader&) override {}
@@ -60,7 +60,7 @@ struct TLayerFont {
 };
 
 class TMapLayer : public TLayer {
-public:
+  public:
     // Label font from CurrentStyle.Text, height 10.
     TMapLayer() : TMapLayer(lkMap) {}
     void SaveSettings(TValueWriter& w) const override;
@@ -74,13 +74,13 @@ public:
     bool AutoLabel = false;
     TLayerFont LabelFont;
 
-protected:
+  protected:
     explicit TMapLayer(TLayerKind kind);
 };
 
 // An ordered list of file names, each with the layer object it owns.
 class TLayerList {
-public:
+  public:
     int Count() const { return static_cast<int>(items_.size()); }
     const std::string& Strings(int i) const { return items_.at(i).first; }
     TLayer* Objects(int i) const { return items_.at(i).second.get(); }
@@ -95,12 +95,12 @@ public:
     // Frees the layers from the last entry to the first.
     void Clear();
 
-private:
+  private:
     std::vector<std::pair<std::string, std::unique_ptr<TLayer>>> items_;
 };
 
 class Tworld {
-public:
+  public:
     Tworld() = default;
     Tworld(const Tworld&) = delete;
     Tworld& operator=(const Tworld&) = delete;

@@ -65,7 +65,8 @@ const char* WindowClassName(const TWindowData& data) {
     }
 }
 
-void WriteWindowList(TValueWriter& w, const std::vector<TWorldWindow*>& windows, const std::string& worldDir) {
+void WriteWindowList(TValueWriter& w, const std::vector<TWorldWindow*>& windows,
+                     const std::string& worldDir) {
     w.WriteListBegin();
     for (TWorldWindow* win : windows) {
         const TWindowData data = win->SaveWindowData();

@@ -57,7 +57,7 @@ const char* WindowClassName(const TWindowData& data);
 
 // A document window as the world file sees it.
 class TWorldWindow {
-public:
+  public:
     virtual ~TWorldWindow() = default;
     // The window's own state for saving. A map window saves through SaveViewState, which
     // also makes the saved view its OrigView.
@@ -69,7 +69,7 @@ public:
 
 // The main window as the world file sees it.
 class TWorldWindowHost {
-public:
+  public:
     virtual ~TWorldWindowHost() = default;
     // The document windows in child order, front-most first.
     virtual std::vector<TWorldWindow*> DocumentWindows() = 0;
@@ -84,7 +84,8 @@ public:
 };
 
 // The window list: each window's class name, own data and placement.
-void WriteWindowList(TValueWriter& w, const std::vector<TWorldWindow*>& windows, const std::string& worldDir = "");
+void WriteWindowList(TValueWriter& w, const std::vector<TWorldWindow*>& windows,
+                     const std::string& worldDir = "");
 // Reads the whole window list, then creates the windows through host (may be null: entries
 // are only read) from the back-most to the front-most, each placed after it is made. An
 // unknown class name ends the read with "Invalid property value", values outside their

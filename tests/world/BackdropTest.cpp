@@ -17,15 +17,20 @@
 namespace tsy {
 namespace {
 
-std::string F64(double v) { return std::string(reinterpret_cast<const char*>(&v), 8); }
-std::string I32(int32_t v) { return std::string(reinterpret_cast<const char*>(&v), 4); }
+std::string F64(double v) {
+    return std::string(reinterpret_cast<const char*>(&v), 8);
+}
+std::string I32(int32_t v) {
+    return std::string(reinterpret_cast<const char*>(&v), 4);
+}
 const std::string kCurrent = std::string("\x16Tessany Backdrop v1.0\x1A", 23);
 const std::string kOld = std::string("\x16Tessany Backdrop file\x1A", 23);
 
 // A 1 x 1 Windows bitmap of one colour (24 bits a pixel).
 std::string OnePixelBmp(uint8_t r, uint8_t g, uint8_t b) {
     std::string s = "BM" + I32(58) + I32(0) + I32(54);
-    s += I32(40) + I32(1) + I32(1) + std::string("\x01\x00\x18\x00", 4) + I32(0) + I32(4) + I32(0) + I32(0) + I32(0) + I32(0);
+    s += I32(40) + I32(1) + I32(1) + std::string("\x01\x00\x18\x00", 4) + I32(0) + I32(4) + I32(0) + I32(0) +
+         I32(0) + I32(0);
     s += std::string{static_cast<char>(b), static_cast<char>(g), static_cast<char>(r), 0};
     return s;
 }
@@ -35,7 +40,7 @@ const std::string kRedGif("GIF89a\x01\x00\x01\x00\x80\x00\x00\xFF\x00\x00\x00\x0
                           35);
 
 class BackdropTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ResetDrawingState();
         ResetLayerSearchPath();
@@ -44,8 +49,12 @@ protected:
         FileStream::FailNthWrite(0);
         ResetLayerSearchPath();
     }
-    std::array<int32_t, 4> Corners(const TBackdropHeader& h) { return {h.TopLeftX, h.TopLeftY, h.BottomRightX, h.BottomRightY}; }
-    std::array<int32_t, 4> Corners(const TBackdropLayer& b) { return {b.TopLeftX, b.TopLeftY, b.BottomRightX, b.BottomRightY}; }
+    std::array<int32_t, 4> Corners(const TBackdropHeader& h) {
+        return {h.TopLeftX, h.TopLeftY, h.BottomRightX, h.BottomRightY};
+    }
+    std::array<int32_t, 4> Corners(const TBackdropLayer& b) {
+        return {b.TopLeftX, b.TopLeftY, b.BottomRightX, b.BottomRightY};
+    }
     test::TempDir dir;
     test::ScriptedDialogs dialogs;
     Tworld world;
@@ -79,8 +88,8 @@ TEST_F(BackdropTest, ReadsBothForms) {
 
     // Older form: world coordinates as they stand, whatever the user coordinates.
     world.ScaleX = 7;
-    test::WriteFileBytes(dir.File("old.lyb"),
-                         kOld + I32(11) + I32(22) + I32(33) + I32(44) + I32(1) + I32(2) + std::string(1, '\x81'));
+    test::WriteFileBytes(dir.File("old.lyb"), kOld + I32(11) + I32(22) + I32(33) + I32(44) + I32(1) + I32(2) +
+                                                  std::string(1, '\x81'));
     const TBackdropHeader o = ReadBackdropHeader(dir.File("old.lyb"), world);
     EXPECT_EQ(Corners(o), (std::array<int32_t, 4>{11, 22, 33, 44}));
     EXPECT_EQ(o.MinZoom, 1);
@@ -96,24 +105,28 @@ TEST_F(BackdropTest, CornersFollowTheUserCoordinatesInForceWhenRead) {
     world.OffsetY = 1000;
     // Registered at world (10, 20) .. (50, 60).
     WriteBackdropFile(dir.File("p.lyb"), 960, 120, 200, 880, 0, WorldMax, 0);
-    EXPECT_EQ(Corners(ReadBackdropHeader(dir.File("p.lyb"), world)), (std::array<int32_t, 4>{10, 20, 50, 60}));
+    EXPECT_EQ(Corners(ReadBackdropHeader(dir.File("p.lyb"), world)),
+              (std::array<int32_t, 4>{10, 20, 50, 60}));
     // The user now calls the same place by other numbers: the picture moves with them.
     world.ScaleX = 4;
     world.OffsetX = 0;
     world.ScaleY = 1;
     world.OffsetY = 0;
-    EXPECT_EQ(Corners(ReadBackdropHeader(dir.File("p.lyb"), world)), (std::array<int32_t, 4>{30, 960, 50, 880}));
+    EXPECT_EQ(Corners(ReadBackdropHeader(dir.File("p.lyb"), world)),
+              (std::array<int32_t, 4>{30, 960, 50, 880}));
 }
 
 TEST_F(BackdropTest, BadFilesGiveTheirMessages) {
-    test::WriteFileBytes(dir.File("x.lyb"), std::string("\x16Tessany Backdrop v1.1\x1A", 23) + std::string(41, '\0'));
+    test::WriteFileBytes(dir.File("x.lyb"),
+                         std::string("\x16Tessany Backdrop v1.1\x1A", 23) + std::string(41, '\0'));
     EXPECT_THROW(ReadBackdropHeader(dir.File("x.lyb"), world), EAbort);
     EXPECT_EQ(dialogs.Texts(), std::vector<std::string>{"This file is NOT a Tessany backdrop file"});
     EXPECT_EQ(dialogs.Messages[0].Kind, MsgKind::Warning);
 
     const struct {
         std::string bytes;
-    } shortFiles[] = {{""}, {kCurrent.substr(0, 10)}, {kCurrent + std::string(40, '\0')}, {kOld + std::string(24, '\0')}};
+    } shortFiles[] = {
+        {""}, {kCurrent.substr(0, 10)}, {kCurrent + std::string(40, '\0')}, {kOld + std::string(24, '\0')}};
     for (const auto& c : shortFiles) {
         test::WriteFileBytes(dir.File("s.lyb"), c.bytes);
         try {

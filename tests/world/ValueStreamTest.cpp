@@ -13,7 +13,9 @@
 namespace tsy {
 namespace {
 
-std::vector<uint8_t> Bytes(std::initializer_list<int> b) { return std::vector<uint8_t>(b.begin(), b.end()); }
+std::vector<uint8_t> Bytes(std::initializer_list<int> b) {
+    return std::vector<uint8_t>(b.begin(), b.end());
+}
 
 TEST(ValueWriter, IntegersTakeTheSmallestTag) {
     const struct {
@@ -110,7 +112,8 @@ TEST(Extended, NarrowsWithTiesToEvenAndSaturates) {
         // An extended denormal.
         {Ext(1, 0), 0.0},
     };
-    for (const auto& c : cases) EXPECT_EQ(ExtendedToDouble(c.ext.data()), c.v);
+    for (const auto& c : cases)
+        EXPECT_EQ(ExtendedToDouble(c.ext.data()), c.v);
 }
 
 TEST(Extended, AgreesWithTheMachinesExtendedType) {
@@ -122,8 +125,10 @@ TEST(Extended, AgreesWithTheMachinesExtendedType) {
         uint16_t se = static_cast<uint16_t>(gen());
         // Bias the exponents towards the interesting edges of the double range.
         if (i % 2) se = static_cast<uint16_t>((se & 0x8000) | (0x3FFF - 1100 + (gen() % 2250)));
-        if ((se & 0x7FFF) == 0) mant &= ~(uint64_t{1} << 63);
-        else mant |= uint64_t{1} << 63;
+        if ((se & 0x7FFF) == 0)
+            mant &= ~(uint64_t{1} << 63);
+        else
+            mant |= uint64_t{1} << 63;
         std::memcpy(b, &mant, 8);
         std::memcpy(b + 8, &se, 2);
         long double ld = 0;
@@ -134,7 +139,8 @@ TEST(Extended, AgreesWithTheMachinesExtendedType) {
             ASSERT_TRUE(std::isnan(ours));
             continue;
         }
-        ASSERT_EQ(std::bit_cast<uint64_t>(ours), std::bit_cast<uint64_t>(hw)) << std::hex << mant << " " << se;
+        ASSERT_EQ(std::bit_cast<uint64_t>(ours), std::bit_cast<uint64_t>(hw))
+            << std::hex << mant << " " << se;
         uint8_t out[10];
         DoubleToExtended(hw, out);
         long double widened = 0;
@@ -203,12 +209,24 @@ TEST(ValueReader, FailsCleanlyOnBadInput) {
         TValueReader r(c.bytes.data(), c.bytes.size());
         try {
             switch (c.what) {
-            case kFloat: r.ReadFloat(); break;
-            case kString: r.ReadString(); break;
-            case kInteger: r.ReadInteger(); break;
-            case kBoolean: r.ReadBoolean(); break;
-            case kList: r.ReadListBegin(); break;
-            case kSignature: r.ReadSignature(); break;
+            case kFloat:
+                r.ReadFloat();
+                break;
+            case kString:
+                r.ReadString();
+                break;
+            case kInteger:
+                r.ReadInteger();
+                break;
+            case kBoolean:
+                r.ReadBoolean();
+                break;
+            case kList:
+                r.ReadListBegin();
+                break;
+            case kSignature:
+                r.ReadSignature();
+                break;
             }
             ADD_FAILURE() << "no error for case " << &c - cases;
         } catch (const EError& e) {

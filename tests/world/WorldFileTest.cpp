@@ -5,12 +5,12 @@
 #include <filesystem>
 #include <sys/stat.h>
 
+#include "mapstore/MapDatabase.h"
 #include "platform/Errors.h"
 #include "platform/FileStream.h"
 #include "platform/System.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempDir.h"
-#include "mapstore/MapDatabase.h"
 #include "world/Backdrop.h"
 #include "world/ValueStream.h"
 
@@ -30,10 +30,12 @@ std::string H(const std::string& hex) {
     }
     return out;
 }
-std::string S(const std::string& text) { return std::string{6, static_cast<char>(text.size())} + text; }
+std::string S(const std::string& text) {
+    return std::string{6, static_cast<char>(text.size())} + text;
+}
 
 class FakeWindow final : public TWorldWindow {
-public:
+  public:
     FakeWindow(TWindowData data, TWindowPlacement p = {}) : Data(std::move(data)), Placement(p) {}
     TWindowData SaveWindowData() override { return Data; }
     TWindowPlacement WindowPlacement() const override { return Placement; }
@@ -44,10 +46,11 @@ public:
 
 // The main window's part: child order front-most first; a new window comes in front.
 class FakeHost final : public TWorldWindowHost {
-public:
+  public:
     std::vector<TWorldWindow*> DocumentWindows() override {
         std::vector<TWorldWindow*> out;
-        for (auto& w : Windows) out.push_back(w.get());
+        for (auto& w : Windows)
+            out.push_back(w.get());
         return out;
     }
     void CloseDocumentWindows() override {
@@ -59,7 +62,9 @@ public:
         Windows.insert(Windows.begin(), std::make_unique<FakeWindow>(data));
         return Windows.front().get();
     }
-    void Add(TWindowData data, TWindowPlacement p) { Windows.push_back(std::make_unique<FakeWindow>(std::move(data), p)); }
+    void Add(TWindowData data, TWindowPlacement p) {
+        Windows.push_back(std::make_unique<FakeWindow>(std::move(data), p));
+    }
     std::vector<std::unique_ptr<FakeWindow>> Windows;
     std::vector<TWindowData> Created;
     int Closed = 0;
@@ -78,7 +83,7 @@ TMapWindowData MapWindow(int32_t den, int8_t level, uint8_t bits) {
 }
 
 class WorldFileTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ResetDrawingState();
         ResetLayerSearchPath();
@@ -141,9 +146,9 @@ TEST_F(WorldFileTest, WritesTheExactBytes) {
     SaveWorldFile(dir.File("w.wld"), world, &host);
 
     const std::string expected =
-        "TPF0" + H("05 0000000000000080 FF3F") + H("05 0000000000000080 FFBF") + H("05 00000000000000000000") +
-        H("05 000000000028 6BEE 1A40") + H("09") + S("hex") + H("0000FF00 FFFFFF00 80808000") + H("02 00") +
-        H("E8030000 01 01") + H("01") +
+        "TPF0" + H("05 0000000000000080 FF3F") + H("05 0000000000000080 FFBF") +
+        H("05 00000000000000000000") + H("05 000000000028 6BEE 1A40") + H("09") + S("hex") +
+        H("0000FF00 FFFFFF00 80808000") + H("02 00") + H("E8030000 01 01") + H("01") +
         // map layer
         S("/w/castle.lym") + H("02 01") + H("03 8813") + H("04 80B2E60E") + H("09") + S("MS Sans Serif") +
         H("02 0A") + H("01") + H("03 FF00") +
@@ -152,20 +157,23 @@ TEST_F(WorldFileTest, WritesTheExactBytes) {
         H("0C") + H("02 FB") + H("02 64") + H("04 E0930400") + H("03 C800") + H("02 FB") + H("02 FD") +
         S("/w/notes.lyn") + H("02 02") + S("/w/pic.gif") + H("02 03") + H("00") +
         // windows, front-most first
-        H("01") + S("TMapper") + H("01000000 E8030000 0A000000 14000000 FF") + H("03") + std::string(31, '\0') +
-        H("02 02") + H("03 2C01") + H("03 9001") + H("02 F6") + H("02 05") + S("TEditForm") + S("/w/notes.lyn") +
-        H("03 2C01") + H("02 00") + H("03 C800") + H("03 9600") + H("02 00") + H("02 00") + S("TImager") +
-        S("/w/pic.gif") + H("02 01") + H("03 FF7F") + H("03 0080") + H("02 7F") + H("02 80") + H("00");
+        H("01") + S("TMapper") + H("01000000 E8030000 0A000000 14000000 FF") + H("03") +
+        std::string(31, '\0') + H("02 02") + H("03 2C01") + H("03 9001") + H("02 F6") + H("02 05") +
+        S("TEditForm") + S("/w/notes.lyn") + H("03 2C01") + H("02 00") + H("03 C800") + H("03 9600") +
+        H("02 00") + H("02 00") + S("TImager") + S("/w/pic.gif") + H("02 01") + H("03 FF7F") + H("03 0080") +
+        H("02 7F") + H("02 80") + H("00");
     EXPECT_EQ(test::ReadFileBytes(dir.File("w.wld")), expected);
     EXPECT_EQ(world.DrawingLayer, 0);
 }
 
 TEST_F(WorldFileTest, RoundTripsEverySetting) {
     MakeMapFile(dir.File("castle.lym"));
-    for (const char* f : {"notes.lyn", "pic.gif"}) test::WriteFileBytes(dir.File(f), "");
+    for (const char* f : {"notes.lyn", "pic.gif"})
+        test::WriteFileBytes(dir.File(f), "");
     // A backdrop file of the older form that holds no placement yet.
-    test::WriteFileBytes(dir.File("plan.lyb"), std::string("\x16Tessany Backdrop file\x1A") +
-                                                   H("80B2E60E 00000000 804D19F1 00000000 00000000 80B2E60E 00"));
+    test::WriteFileBytes(dir.File("plan.lyb"),
+                         std::string("\x16Tessany Backdrop file\x1A") +
+                             H("80B2E60E 00000000 804D19F1 00000000 00000000 80B2E60E 00"));
     Fill(world, dir.File("castle.lym"), dir.File("plan.lyb"), dir.File("notes.lyn"), dir.File("pic.gif"));
     world.ScaleX = -0.1;
     world.ScaleY = 1e-300;
@@ -315,8 +323,10 @@ TEST_F(WorldFileTest, BadFilesStopWithTheirMessage) {
     const std::string head = "TPF0" + H("05 0000000000000080 FF3F") + H("05 0000000000000080 FFBF") +
                              H("05 00000000000000000000") + H("05 000000000028 6BEE 1A40") + H("00") +
                              H("0000FF00 FFFFFF00 80808000") + H("02 00") + H("E8030000 00 00") + H("01");
-    const std::string layer = S(dir.File("a.lym")) + H("02 01") + H("02 00 02 10 08") + S("Arial") + H("02 0A 00 02 00");
-    const std::string window = S("TMapper") + H("01000000 E8030000 07000000 00000000 00") + std::string(32, '\0');
+    const std::string layer =
+        S(dir.File("a.lym")) + H("02 01") + H("02 00 02 10 08") + S("Arial") + H("02 0A 00 02 00");
+    const std::string window =
+        S("TMapper") + H("01000000 E8030000 07000000 00000000 00") + std::string(32, '\0');
     const std::string place = H("02 00 02 10 02 10 02 00 02 00");
     const std::string good = head + layer + H("00 01") + window + place + H("00");
     auto replaced = [&](const std::string& from, const std::string& to) {
@@ -336,10 +346,9 @@ TEST_F(WorldFileTest, BadFilesStopWithTheirMessage) {
         {replaced(H("02 01 02 00 02 10"), H("02 04 02 00 02 10")), "Invalid property value"}, // kind 4
         {replaced(H("02 01 02 00 02 10"), H("03 2C01 02 00 02 10")), "Range check error"},    // kind 300
         {replaced(S("TMapper"), S("TMystery")), "Invalid property value"},
-        {replaced(place, H("02 03") + place.substr(2)), "Range check error"}, // window state 3
+        {replaced(place, H("02 03") + place.substr(2)), "Range check error"},            // window state 3
         {replaced(H("01000000 E8030000"), H("01000000 00000000")), "Range check error"}, // zero scale
-        {replaced(H("07000000 00000000 00"), H("07000000 00000000 80")),
-         "Range check error"}, // level -128
+        {replaced(H("07000000 00000000 00"), H("07000000 00000000 80")), "Range check error"}, // level -128
         {replaced(S("TMapper"), std::string{6, 120} + "TMapper"), "Stream read error"}, // length past the end
         {replaced(S("Arial"), H("02 01")), "Invalid property value"},
     };
@@ -391,7 +400,8 @@ TEST_F(WorldFileTest, FailedSaveKeepsTheOldFile) {
     const std::string before = test::ReadFileBytes(dir.File("w.wld"));
 
     // A world big enough to need several writes; each one failing in turn.
-    for (int i = 0; i < 20; ++i) world.AddLayer("layer" + std::to_string(i) + ".lym", std::make_unique<TMapLayer>());
+    for (int i = 0; i < 20; ++i)
+        world.AddLayer("layer" + std::to_string(i) + ".lym", std::make_unique<TMapLayer>());
     for (int nth = 1; nth <= 3; ++nth) {
         FileStream::FailNthWrite(nth);
         try {

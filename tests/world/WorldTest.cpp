@@ -16,7 +16,7 @@ namespace tsy {
 namespace {
 
 class WorldTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ResetDrawingState();
         ResetLayerSearchPath();

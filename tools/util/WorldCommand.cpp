@@ -40,7 +40,7 @@ std::string Color(TColorRef32 c) {
 
 // Warnings go to standard error and are counted.
 class CountingDialogs final : public Dialogs {
-public:
+  public:
     int Warnings = 0;
     ModalResult MessageDlg(const std::string& text, MsgKind, unsigned) override {
         ++Warnings;
@@ -55,7 +55,7 @@ public:
 };
 
 class Record final : public TWorldWindow {
-public:
+  public:
     explicit Record(TWindowData d) : Data(std::move(d)) {}
     TWindowData SaveWindowData() override { return Data; }
     TWindowPlacement WindowPlacement() const override { return Placement; }
@@ -66,7 +66,7 @@ public:
 
 // Keeps the windows in the main window's order: a new one in front.
 class RecordingHost final : public TWorldWindowHost {
-public:
+  public:
     std::vector<TWorldWindow*> DocumentWindows() override { return {}; }
     void CloseDocumentWindows() override {}
     TWorldWindow* CreateDocumentWindow(const TWindowData& data) override {
@@ -78,10 +78,14 @@ public:
 
 const char* KindName(TLayerKind k) {
     switch (k) {
-    case lkMap: return "map";
-    case lkNote: return "note";
-    case lkImage: return "image";
-    case lkBackdrop: return "backdrop";
+    case lkMap:
+        return "map";
+    case lkNote:
+        return "note";
+    case lkImage:
+        return "image";
+    case lkBackdrop:
+        return "backdrop";
     }
     return "unknown";
 }
@@ -90,12 +94,12 @@ void PrintLayer(int index, const std::string& name, const TLayer& layer) {
     std::printf("layer %d %s %s\n", index, KindName(layer.Kind), Quoted(name).c_str());
     if (const auto* m = dynamic_cast<const TMapLayer*>(&layer)) {
         std::printf("  zoom %d %d autolabel %d font %s height %d style %u color %s\n", m->MinZoom, m->MaxZoom,
-                    m->AutoLabel ? 1 : 0, Quoted(m->LabelFont.Name).c_str(), m->LabelFont.Height, m->LabelFont.Style,
-                    Color(m->LabelFont.Color).c_str());
+                    m->AutoLabel ? 1 : 0, Quoted(m->LabelFont.Name).c_str(), m->LabelFont.Height,
+                    m->LabelFont.Style, Color(m->LabelFont.Color).c_str());
     }
     if (const auto* b = dynamic_cast<const TBackdropLayer*>(&layer)) {
-        std::printf("  corners %d %d %d %d level %d picture %dx%d\n", b->TopLeftX, b->TopLeftY, b->BottomRightX,
-                    b->BottomRightY, b->Level, b->Bitmap->Width(), b->Bitmap->Height());
+        std::printf("  corners %d %d %d %d level %d picture %dx%d\n", b->TopLeftX, b->TopLeftY,
+                    b->BottomRightX, b->BottomRightY, b->Level, b->Bitmap->Width(), b->Bitmap->Height());
     }
 }
 
@@ -103,7 +107,8 @@ void PrintWindow(int index, const Record& w) {
     std::printf("window %d %s", index, WindowClassName(w.Data));
     if (const auto* m = std::get_if<TMapWindowData>(&w.Data)) {
         const TViewTransform& v = m->View;
-        std::printf(" view %d %d %d %d level %d layers", v.ScaleNum, v.ScaleDen, v.OriginX, v.OriginY, v.Level);
+        std::printf(" view %d %d %d %d level %d layers", v.ScaleNum, v.ScaleDen, v.OriginX, v.OriginY,
+                    v.Level);
         bool any = false;
         for (int i = 0; i < 256; ++i) {
             if ((m->DisplayedLayers[i / 8] >> (i % 8)) & 1) {
@@ -118,7 +123,8 @@ void PrintWindow(int index, const Record& w) {
         std::printf(" file %s", Quoted(std::get<TImageWindowData>(w.Data).FileName).c_str());
     }
     const TWindowPlacement& p = w.Placement;
-    std::printf(" placement state %d height %d width %d left %d top %d\n", p.State, p.Height, p.Width, p.Left, p.Top);
+    std::printf(" placement state %d height %d width %d left %d top %d\n", p.State, p.Height, p.Width, p.Left,
+                p.Top);
 }
 
 int Run(const std::vector<std::string>& args) {
@@ -158,12 +164,14 @@ int Run(const std::vector<std::string>& args) {
     std::printf("drawing-layer %d\n", world.DrawingLayer);
     std::printf("grid size %d type %u on %d\n", world.GridSize, world.GridType, world.GridOn ? 1 : 0);
     std::printf("map-layers %d\n", world.MapLayers.Count());
-    for (int i = 0; i < world.MapLayers.Count(); ++i) PrintLayer(i, world.MapLayers.Strings(i), *world.MapLayers.Objects(i));
+    for (int i = 0; i < world.MapLayers.Count(); ++i)
+        PrintLayer(i, world.MapLayers.Strings(i), *world.MapLayers.Objects(i));
     std::printf("other-layers %d\n", world.OtherLayers.Count());
     for (int i = 0; i < world.OtherLayers.Count(); ++i)
         PrintLayer(i, world.OtherLayers.Strings(i), *world.OtherLayers.Objects(i));
     std::printf("windows %zu\n", host.Windows.size());
-    for (size_t i = 0; i < host.Windows.size(); ++i) PrintWindow(static_cast<int>(i), *host.Windows[i]);
+    for (size_t i = 0; i < host.Windows.size(); ++i)
+        PrintWindow(static_cast<int>(i), *host.Windows[i]);
 
     if (!failure.empty()) {
         if (failure != "-") std::fprintf(stderr, "tessany-util: %s\n", failure.c_str());
