@@ -411,6 +411,7 @@ NoteLayout InspectNotes(const std::string& fileName) {
     NoteLayout out;
     RecordFile blocks(fileName, RecordFile::Open::Read, NoteBlockSize);
     out.BlockCount = blocks.Count();
+    out.BlockFileSize = files::Size(fileName);
     BlockReader reader(blocks, out.BlockCount);
     auto follow = [&](uint16_t first, std::vector<uint16_t>& chain, std::string& end, int16_t* length) {
         BlockSet seen;
@@ -418,7 +419,7 @@ NoteLayout InspectNotes(const std::string& fileName) {
         Block b;
         while (cur != 0) {
             if (cur >= out.BlockCount) {
-                end = "block " + std::to_string(cur) + " lies past the end of the file";
+                end = "leaves the file at block " + std::to_string(cur);
                 return;
             }
             if (seen[cur]) {

@@ -64,7 +64,8 @@ struct NoteLayout {
         std::string ChainEnd;             // "" when the chain ends properly, else why it stopped
     };
     uint32_t BlockCount = 0;              // whole blocks in the block file, header included
-    int64_t ContentsSize = 0;
+    int64_t BlockFileSize = 0;
+    int64_t ContentsSize = -1;            // -1: no contents file
     std::vector<Note> Notes;
     uint16_t FreeHead = 0;
     std::vector<uint16_t> FreeList;

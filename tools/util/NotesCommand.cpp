@@ -10,11 +10,28 @@
 namespace tsy::util {
 namespace {
 
-std::string Blocks(const std::vector<uint16_t>& chain, const std::string& end) {
+// Windows-1252 text as quoted ASCII: printable characters as they are, others as \xNN.
+std::string Quoted(const std::string& s) {
+    std::string out = "\"";
+    for (unsigned char c : s) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c >= 0x20 && c < 0x7F) {
+            out += static_cast<char>(c);
+        } else {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\x%02X", c);
+            out += buf;
+        }
+    }
+    return out + "\"";
+}
+
+std::string Blocks(const std::vector<uint16_t>& chain) {
     std::string s;
     for (uint16_t b : chain) s += " " + std::to_string(b);
-    if (!end.empty()) s += " (" + end + ")";
-    return s;
+    return s.empty() ? " none" : s;
 }
 
 int Run(const std::vector<std::string>& args) {
@@ -23,28 +40,41 @@ int Run(const std::vector<std::string>& args) {
         return 2;
     }
     const NoteLayout l = InspectNotes(args[0]);
-    std::printf("%s: %u blocks of 128 bytes (header included), %zu notes in %s\n", args[0].c_str(), l.BlockCount,
-                l.Notes.size(), NoteContentsFile(args[0]).c_str());
+    int status = 0;
+    auto problem = [&](const std::string& text) {
+        std::printf("  %s\n", text.c_str());
+        status = 1;
+    };
+    std::printf("notes %s\n", args[0].c_str());
+    if (l.ContentsSize < 0) std::printf("contents none\n");
+    else std::printf("contents %s notes %zu\n", Quoted(NoteContentsFile(args[0])).c_str(), l.Notes.size());
+    std::printf("blocks %u\n", l.BlockCount);
+    if (l.BlockFileSize % static_cast<int64_t>(NoteBlockSize) != 0)
+        problem("block file ends with " + std::to_string(l.BlockFileSize % NoteBlockSize) + " bytes of a cut-off block");
+    if (l.ContentsSize > 0 && l.ContentsSize % NoteContentsRecordSize != 0)
+        problem("contents end with " + std::to_string(l.ContentsSize % NoteContentsRecordSize) + " bytes of a cut-off record");
     for (size_t n = 0; n < l.Notes.size(); ++n) {
         const auto& note = l.Notes[n];
         if (note.FirstBlock == 0) {
             std::printf("note %zu deleted\n", n);
             continue;
         }
-        const char* status = note.TextLength == 0 ? "empty" : note.TextLength < 0 ? "damaged" : "live";
+        const char* kind = note.TextLength == 0 ? "empty" : note.TextLength < 0 ? "damaged" : "live";
+        std::printf("note %zu %s length %d topic %s blocks%s\n", n, kind, note.TextLength, Quoted(note.Topic).c_str(),
+                    Blocks(note.Chain).c_str());
+        if (!note.ChainEnd.empty()) problem("chain " + note.ChainEnd);
         const size_t room = note.Chain.empty() ? 0 : NoteFirstBlockText + NoteBlockText * (note.Chain.size() - 1);
-        std::string end = note.ChainEnd;
-        if (note.TextLength > 0 && static_cast<size_t>(note.TextLength) > room && end.empty())
-            end = "the chain holds only " + std::to_string(room) + " bytes";
-        std::printf("note %zu %s length %d topic \"%s\" blocks%s\n", n, status, note.TextLength, note.Topic.c_str(),
-                    Blocks(note.Chain, end).c_str());
+        if (note.TextLength < 0) problem("negative length");
+        else if (static_cast<size_t>(note.TextLength) > room && note.ChainEnd.empty())
+            problem("chain holds only " + std::to_string(room) + " bytes");
     }
-    if (l.FreeHead == 0) std::printf("free list: empty\n");
-    else std::printf("free list:%s\n", Blocks(l.FreeList, l.FreeEnd).c_str());
-    return 0;
+    std::printf("free-list%s\n", Blocks(l.FreeList).c_str());
+    if (!l.FreeEnd.empty()) problem("free list " + l.FreeEnd);
+    if (status != 0) std::fprintf(stderr, "tessany-util: %s is damaged\n", args[0].c_str());
+    return status;
 }
 
-const RegisterCommand reg("notes", "FILE.lyn   list the notes, their blocks and the free list", Run);
+const RegisterCommand reg("notes", "FILE.lyn   print a note layer's notes, their blocks and the free list", Run);
 
 } // namespace
 } // namespace tsy::util
