@@ -108,20 +108,25 @@ public:
     // Block n (< count), reading up to ahead blocks from it when it is not at hand.
     const uint8_t* Get(uint32_t n, size_t ahead) {
         if (n < start_ || n >= start_ + len_) {
-            len_ = static_cast<uint32_t>(std::clamp<size_t>(ahead, 1, count_ - n));
+            len_ = 0; // nothing at hand should the read fail
+            const uint32_t len = static_cast<uint32_t>(std::clamp<size_t>(ahead, 1, count_ - n));
+            if (len > capacity_) {
+                buf_.reset(new uint8_t[static_cast<size_t>(len) * NoteBlockSize]); // no need to clear it
+                capacity_ = len;
+            }
+            f_.Read(n, buf_.get(), len);
             start_ = n;
-            buf_.resize(static_cast<size_t>(len_) * NoteBlockSize);
-            f_.Read(n, buf_.data(), len_);
+            len_ = len;
         }
-        return buf_.data() + static_cast<size_t>(n - start_) * NoteBlockSize;
+        return buf_.get() + static_cast<size_t>(n - start_) * NoteBlockSize;
     }
     void Get(uint32_t n, size_t ahead, Block& out) { std::memcpy(out.data(), Get(n, ahead), NoteBlockSize); }
 
 private:
     RecordFile& f_;
     uint32_t count_;
-    uint32_t start_ = 0, len_ = 0;
-    std::vector<uint8_t> buf_;
+    uint32_t start_ = 0, len_ = 0, capacity_ = 0;
+    std::unique_ptr<uint8_t[]> buf_;
 };
 
 struct ContentsRecord {

@@ -299,6 +299,9 @@ TEST_F(DamagedNoteTest, LoopingChainsFailBeforeAnythingIsWritten) {
     ExpectError([&] { RewriteNote(lyn, 0, "t", Text(600)); }, NoteFileDamaged);
     ExpectUnchanged(l0, c0);
     ExpectRead(1, "Fine", "ok");
+    const NoteLayout layout = InspectNotes(lyn);
+    EXPECT_EQ(layout.Notes[0].Chain, (std::vector<uint16_t>{1, 2}));
+    EXPECT_EQ(layout.Notes[0].ChainEnd, "loops back to block 1");
 
     // A free list that loops: 1 -> 2 -> 1.
     Write(Header(1), {FurtherBlock("", 2), FurtherBlock("", 1), FirstBlock("ok", 2, 0)}, Record(0, "") + Record(3, "Fine"));
@@ -323,6 +326,10 @@ TEST_F(DamagedNoteTest, ChainsThatLeaveTheFile) {
     ExpectError([&] { DeleteNote(lyn, 0); }, "Read beyond end of file");
     ExpectError([&] { DeleteNote(lyn, 1); }, "Read beyond end of file");
     ExpectUnchanged(l0, c0);
+    const NoteLayout layout = InspectNotes(lyn);
+    EXPECT_EQ(layout.Notes[0].ChainEnd, "leaves the file at block 7");
+    EXPECT_EQ(layout.Notes[1].ChainEnd, "leaves the file at block 9");
+    EXPECT_EQ(layout.Notes[2].ChainEnd, "");
     EXPECT_EQ(ReadNote(lyn, 1, topic, text), 0);
     EXPECT_EQ(text, Text(124));
     EXPECT_EQ(ReadNote(lyn, 2, topic, text), 0);
