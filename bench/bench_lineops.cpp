@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
-#include <vector>
 #include <unistd.h>
+#include <vector>
 
 #include "import/MifImport.h"
 #include "lineops/Filter.h"
@@ -41,7 +41,8 @@ const std::string& MifFile() {
         const std::string p = Folder() + "/big.mif";
         std::ofstream out(p);
         out << "Version 300\nCharset \"Neutral\"\nDelimiter \",\"\n"
-               "CoordSys NonEarth Units \"m\" Bounds (0, 0) (400000, 200000)\nColumns 1\n  id Integer\nData\n\n";
+               "CoordSys NonEarth Units \"m\" Bounds (0, 0) (400000, 200000)\nColumns 1\n  id "
+               "Integer\nData\n\n";
         uint32_t s = 2024;
         auto rnd = [&] { return (s = s * 1664525u + 1013904223u) / 4294967296.0; };
         char buf[64];
@@ -65,7 +66,8 @@ const std::string& MifFile() {
             out << "    Pen (1,2,0)\n    Brush (2,16777215,16777215)\n    Center 1 1\n";
         }
         std::ofstream mid(Folder() + "/big.mid");
-        for (int i = 0; i < kLines + kRegions; ++i) mid << i << "\n";
+        for (int i = 0; i < kLines + kRegions; ++i)
+            mid << i << "\n";
         return p;
     }();
     return path;
@@ -126,7 +128,8 @@ std::unique_ptr<tsy::TMapLine> Wiggly(int n, double amplitude) {
     auto line = std::make_unique<tsy::TMapLine>();
     tsy::RecordingCanvas c;
     for (int i = 0; i < n; ++i)
-        line->AddPoint({1000000 + i * 1000, 5000000 + static_cast<int32_t>(amplitude * std::sin(i * 0.7))}, c, {});
+        line->AddPoint({1000000 + i * 1000, 5000000 + static_cast<int32_t>(amplitude * std::sin(i * 0.7))}, c,
+                       {});
     return line;
 }
 
@@ -145,7 +148,8 @@ void BM_Smooth4095To8189(benchmark::State& state) {
 void BM_SmoothPoints8191(benchmark::State& state) {
     const auto src = Wiggly(tsy::MaxNodes, 3000);
     std::vector<tsy::TLongPoint> q(src->Points.get() + 1, src->Points.get() + src->NodeCount + 1);
-    for (auto _ : state) benchmark::DoNotOptimize(tsy::SmoothPoints(q));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(tsy::SmoothPoints(q));
 }
 
 // range(0): the squared width; 0 keeps every point of the wiggle, 1e12 thins it to its ends

@@ -30,8 +30,10 @@ std::string Folder() {
 }
 
 class Quiet : public tsy::Dialogs {
-public:
-    tsy::ModalResult MessageDlg(const std::string&, tsy::MsgKind, unsigned) override { return tsy::ModalResult::OK; }
+  public:
+    tsy::ModalResult MessageDlg(const std::string&, tsy::MsgKind, unsigned) override {
+        return tsy::ModalResult::OK;
+    }
     void ShowMessage(const std::string&) override {}
     bool InputQuery(const std::string&, const std::string&, std::string&, int) override { return false; }
     bool OpenFile(tsy::FileDialogSpec&) override { return false; }
@@ -40,11 +42,11 @@ public:
 };
 
 class FromBytes : public tsy::RandomSource {
-public:
+  public:
     explicit FromBytes(uint8_t b) : b_(b) {}
     double Next() override { return (b_ = static_cast<uint8_t>(b_ * 37 + 11)) / 256.0; }
 
-private:
+  private:
     uint8_t b_;
 };
 
@@ -87,7 +89,8 @@ void Seed(const uint8_t* data, size_t size) {
     Put(seed, data + 1, size - 1);
     auto line = std::make_unique<tsy::TMapLine>();
     tsy::RecordingCanvas canvas;
-    for (int i = 0; i < 6; ++i) line->AddPoint({i * 100000 + 5, (i % 3) * 70000 + 5}, canvas, {});
+    for (int i = 0; i < 6; ++i)
+        line->AddPoint({i * 100000 + 5, (i % 3) * 70000 + 5}, canvas, {});
     tsy::TFractalSettings s;
     s.FractalPoints = data[0] % 120;
     s.FractalScale = data[0] % 5;

@@ -18,7 +18,7 @@ constexpr size_t LineBufferSize = 79;
 
 // Saves the drawing state at the start of an import and puts it back at the end.
 class DrawingStateGuard {
-public:
+  public:
     DrawingStateGuard()
         : line_(CurrentStyle.Line), border_(CurrentStyle.Border), fill_(CurrentStyle.Fill),
           symbol_(CurrentStyle.Symbol), text_(CurrentStyle.Text), marker_(CurrentStyle.Marker),
@@ -36,7 +36,7 @@ public:
     DrawingStateGuard(const DrawingStateGuard&) = delete;
     DrawingStateGuard& operator=(const DrawingStateGuard&) = delete;
 
-private:
+  private:
     TLineStyle line_, border_;
     TFillStyle fill_;
     TSymbolStyle symbol_;
@@ -46,15 +46,20 @@ private:
     int8_t level_;
 };
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-bool IsLineEnd(char c) { return c == '\n' || c == '\r'; }
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+bool IsLineEnd(char c) {
+    return c == '\n' || c == '\r';
+}
 
 // An integer as the reader takes one: leading blanks skipped, then an optional sign and
 // digits to the end of the text. Anything else is malformed and counts as 0. A value that
 // does not fit 64 bits is returned as out of range (min or max).
 int64_t ParseInt(std::string_view s) {
     size_t i = 0;
-    while (i < s.size() && IsBlank(s[i])) ++i;
+    while (i < s.size() && IsBlank(s[i]))
+        ++i;
     s.remove_prefix(i);
     if (s.empty()) return 0;
     bool neg = false;
@@ -68,8 +73,10 @@ int64_t ParseInt(std::string_view s) {
     for (char c : s) {
         if (c < '0' || c > '9') return 0;
         if (!overflow) {
-            if (v > (INT64_MAX - (c - '0')) / 10) overflow = true;
-            else v = v * 10 + (c - '0');
+            if (v > (INT64_MAX - (c - '0')) / 10)
+                overflow = true;
+            else
+                v = v * 10 + (c - '0');
         }
     }
     if (overflow) return neg ? INT64_MIN : INT64_MAX;
@@ -78,8 +85,10 @@ int64_t ParseInt(std::string_view s) {
 
 // A coordinate: a decimal floating-point number; malformed or not finite counts as 0.
 double ParseReal(std::string_view s) {
-    while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
-    while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
+    while (!s.empty() && IsBlank(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && IsBlank(s.back()))
+        s.remove_suffix(1);
     if (!s.empty() && s[0] == '+') s.remove_prefix(1);
     if (s.empty() || !((s[0] >= '0' && s[0] <= '9') || s[0] == '-' || s[0] == '.')) return 0;
     double v = 0;
@@ -115,7 +124,7 @@ int64_t Item(const std::vector<std::string_view>& items, size_t i) {
 }
 
 class MifImporter {
-public:
+  public:
     MifImporter(std::string_view text, TMapDatabase& db, const Tworld& world, const TViewTransform& view,
                 Canvas& canvas)
         : p_(text.data()), end_(text.data() + text.size()), db_(db), world_(world), view_(view),
@@ -131,7 +140,7 @@ public:
         return result_;
     }
 
-private:
+  private:
     bool Eof() const { return p_ >= end_; }
 
     // The next line, at most 79 characters of it; the line end is consumed.
@@ -149,14 +158,17 @@ private:
         if (p_ < end_ && *p_ == '\n') ++p_;
     }
     void SkipRestOfLine() {
-        while (p_ < end_ && !IsLineEnd(*p_)) ++p_;
+        while (p_ < end_ && !IsLineEnd(*p_))
+            ++p_;
         SkipLineEnd();
     }
     // The next blank-separated token, line ends crossed; "" at the end of the file.
     std::string_view NextToken() {
-        while (p_ < end_ && (IsBlank(*p_) || IsLineEnd(*p_))) ++p_;
+        while (p_ < end_ && (IsBlank(*p_) || IsLineEnd(*p_)))
+            ++p_;
         const char* start = p_;
-        while (p_ < end_ && !IsBlank(*p_) && !IsLineEnd(*p_)) ++p_;
+        while (p_ < end_ && !IsBlank(*p_) && !IsLineEnd(*p_))
+            ++p_;
         return {start, static_cast<size_t>(p_ - start)};
     }
 
@@ -188,25 +200,37 @@ private:
 
     // Acts on the first keyword of the line; false ends the import.
     bool DataLine(const std::string& line) {
-        static constexpr const char* keywords[] = {"Pen",  "Symbol", "Brush", "Text",  "Name", "Font",
-                                                    "Level", "Rect",  "Region", "Pline", "Point", "Line"};
+        static constexpr const char* keywords[] = {"Pen",   "Symbol", "Brush",  "Text",  "Name",  "Font",
+                                                   "Level", "Rect",   "Region", "Pline", "Point", "Line"};
         for (const char* k : keywords) {
             const size_t at = line.find(k);
             if (at == std::string::npos) continue;
             const std::string_view key(k);
             const size_t after = at + key.size();
-            if (key == "Pen") PenClause(line, after);
-            else if (key == "Symbol") SymbolClause(line, after);
-            else if (key == "Brush") BrushClause(line, after);
-            else if (key == "Text") return TextClause(line);
-            else if (key == "Name") NameClause(line, after);
-            else if (key == "Font") FontClause(line, after);
-            else if (key == "Level") LevelClause(line, after);
-            else if (key == "Rect") RectClause(line, after);
-            else if (key == "Region") RegionClause();
-            else if (key == "Pline") PlineClause(line, after);
-            else if (key == "Point") PointClause(line, after);
-            else if (key == "Line") LineClause(line, after);
+            if (key == "Pen")
+                PenClause(line, after);
+            else if (key == "Symbol")
+                SymbolClause(line, after);
+            else if (key == "Brush")
+                BrushClause(line, after);
+            else if (key == "Text")
+                return TextClause(line);
+            else if (key == "Name")
+                NameClause(line, after);
+            else if (key == "Font")
+                FontClause(line, after);
+            else if (key == "Level")
+                LevelClause(line, after);
+            else if (key == "Rect")
+                RectClause(line, after);
+            else if (key == "Region")
+                RegionClause();
+            else if (key == "Pline")
+                PlineClause(line, after);
+            else if (key == "Point")
+                PointClause(line, after);
+            else if (key == "Line")
+                LineClause(line, after);
             return true;
         }
         return true;
@@ -225,8 +249,10 @@ private:
             obj->AddPoint({obj->Entry.Bounds.Left, obj->Entry.Bounds.Top}, canvas_, view_);
         else if (obj->Kind() == okSymbol)
             obj->AddPoint(obj->Entry.Anchor, canvas_, view_);
-        if (db_.AddObject(*obj) != 0) ++result_.Stored;
-        else ++result_.Dropped;
+        if (db_.AddObject(*obj) != 0)
+            ++result_.Stored;
+        else
+            ++result_.Dropped;
     }
 
     // Points of lines and regions: one "x y" per line. The end of the file ends the list.
@@ -262,8 +288,10 @@ private:
         if (pattern < 0) throw ERangeError();
         TLineStyle& pen = pending_ && pending_->Kind() == okRegion ? CurrentStyle.Border : CurrentStyle.Line;
         pen.Width = width;
-        if (pattern <= 1) pen.Style = psClear;
-        else if (pattern <= 8) pen.Style = static_cast<uint8_t>(pattern - 2);
+        if (pattern <= 1)
+            pen.Style = psClear;
+        else if (pattern <= 8)
+            pen.Style = static_cast<uint8_t>(pattern - 2);
         pen.Color = color;
     }
 
@@ -273,10 +301,14 @@ private:
         if (pattern < 0) throw ERangeError();
         TFillStyle& fill = CurrentStyle.Fill;
         fill.Pattern = 0;
-        if (pattern <= 1) fill.Style = bsClear;
-        else if (pattern == 2) fill.Style = bsSolid;
-        else if (pattern <= 8) fill.Style = static_cast<uint8_t>(pattern - 1);
-        else fill.Pattern = static_cast<uint16_t>(FirstPattern + (pattern - 9) % 10); // the built-in patterns
+        if (pattern <= 1)
+            fill.Style = bsClear;
+        else if (pattern == 2)
+            fill.Style = bsSolid;
+        else if (pattern <= 8)
+            fill.Style = static_cast<uint8_t>(pattern - 1);
+        else
+            fill.Pattern = static_cast<uint16_t>(FirstPattern + (pattern - 9) % 10); // the built-in patterns
         if (items.size() > 1) fill.Color = MifColor(Item(items, 1));
     }
 

@@ -13,8 +13,8 @@ namespace tsy {
 class Tworld;
 
 struct MifImportResult {
-    int Stored = 0;  // objects appended to the layer
-    int Dropped = 0; // objects the full index had no room for
+    int Stored = 0;             // objects appended to the layer
+    int Dropped = 0;            // objects the full index had no room for
     bool StoppedAtText = false; // a text object without a quoted string ended the import
 };
 

@@ -10,7 +10,9 @@ namespace tsy {
 
 namespace {
 
-bool IsLine(const TMapObj& o) { return o.Kind() == okLine || o.Kind() == okRegion; }
+bool IsLine(const TMapObj& o) {
+    return o.Kind() == okLine || o.Kind() == okRegion;
+}
 
 // Lines take their points with AddPoint, which needs a surface only for labels.
 void Add(TMapObj& obj, TLongPoint p, const TViewTransform& view) {
@@ -40,12 +42,15 @@ std::unique_ptr<TMapObj> ConvertedObject(const TMapObj& src, TObjKind target, co
     line.NodeCount = 0;
     if (IsLine(src)) {
         line.Pen = static_cast<const TMapLine&>(src).Pen;
-        for (int i = 1; i <= src.NodeCount; ++i) Add(line, src.GetNode(i), view);
+        for (int i = 1; i <= src.NodeCount; ++i)
+            Add(line, src.GetNode(i), view);
     } else if (src.Kind() == okRect) {
         line.Pen = static_cast<const TMapRect&>(src).Pen;
-        for (int i = 1; i <= 5; ++i) Add(line, src.GetNode(i), view);
+        for (int i = 1; i <= 5; ++i)
+            Add(line, src.GetNode(i), view);
     } else { // markers keep the current pen and become one point at the anchor
-        for (int i = 1; i <= 5; ++i) Add(line, src.GetNode(1), view);
+        for (int i = 1; i <= 5; ++i)
+            Add(line, src.GetNode(1), view);
     }
     return obj;
 }
@@ -65,7 +70,9 @@ std::unique_ptr<TMapObj> ConvertInLayer(const std::string& layerFile, uint16_t n
     return obj;
 }
 
-bool CanBreakAt(int k, int count) { return 2 < k && k < count; }
+bool CanBreakAt(int k, int count) {
+    return 2 < k && k < count;
+}
 
 uint16_t BreakAtNode(std::unique_ptr<TMapObj>& sel, int k, const std::string& layerFile, uint16_t n,
                      const TViewTransform& view) {
@@ -77,7 +84,8 @@ uint16_t BreakAtNode(std::unique_ptr<TMapObj>& sel, int k, const std::string& la
     piece->Pen = src.Pen;
     piece->Entry.Level = src.Entry.Level;
     piece->Entry.GMOnly = src.Entry.GMOnly;
-    for (int i = k; i <= src.NodeCount; ++i) Add(*piece, src.GetNode(i), view);
+    for (int i = k; i <= src.NodeCount; ++i)
+        Add(*piece, src.GetNode(i), view);
 
     TMapDatabase db(layerFile);
     const uint16_t added = db.AddObject(*piece);
@@ -90,14 +98,16 @@ uint16_t BreakAtNode(std::unique_ptr<TMapObj>& sel, int k, const std::string& la
 }
 
 void ReverseOutline(ScreenPoint* points, int count) {
-    for (int i = 1; i <= count / 2; ++i) std::swap(points[i], points[count + 1 - i]);
+    for (int i = 1; i <= count / 2; ++i)
+        std::swap(points[i], points[count + 1 - i]);
 }
 
 void ReversePoints(TMapObj& obj) {
     if (!IsLine(obj)) return;
     auto& line = static_cast<TMapLine&>(obj);
     const int n = line.NodeCount;
-    for (int i = 1; i <= n / 2; ++i) std::swap(line.Points[i], line.Points[n + 1 - i]);
+    for (int i = 1; i <= n / 2; ++i)
+        std::swap(line.Points[i], line.Points[n + 1 - i]);
 }
 
 bool PrepareExtend(TMapObj& obj, int k, ScreenPoint* outline, int count, ScreenPoint& anchor) {
@@ -123,9 +133,11 @@ bool JoinPoints(TMapObj& a, int nodeA, int countA, const TMapObj& b, int nodeB) 
     if (countA - nodeA > nodeA) ReversePoints(a);
     const TViewTransform view;
     if (m - nodeB > nodeB) {
-        for (int i = 1; i <= m; ++i) Add(a, b.GetNode(i), view);
+        for (int i = 1; i <= m; ++i)
+            Add(a, b.GetNode(i), view);
     } else {
-        for (int i = m; i >= 1; --i) Add(a, b.GetNode(i), view);
+        for (int i = m; i >= 1; --i)
+            Add(a, b.GetNode(i), view);
     }
     a.Modified = true;
     return true;

@@ -14,7 +14,9 @@ namespace {
 // Marks a candidate that must stay: its projection falls outside the chord.
 constexpr double NeverRemoved = 9.0E27;
 
-bool IsLineKind(const TMapObj& obj) { return obj.Kind() == okLine || obj.Kind() == okRegion; }
+bool IsLineKind(const TMapObj& obj) {
+    return obj.Kind() == okLine || obj.Kind() == okRegion;
+}
 } // namespace
 
 double FilterWidth2(const Tworld& world, double userWidth) {
@@ -28,7 +30,8 @@ double ParseFilterWidth(const std::string& text) {
     char* end = nullptr;
     errno = 0;
     const double v = std::strtod(begin, &end);
-    while (end && (*end == ' ' || *end == '\t')) ++end;
+    while (end && (*end == ' ' || *end == '\t'))
+        ++end;
     if (end == begin || !end || *end != '\0' || errno == ERANGE || !std::isfinite(v))
         throw EConvertError("'" + text + "' is not a valid floating point value");
     return v;

@@ -10,7 +10,9 @@
 namespace tsy {
 
 TFractalSettings FractalSettings;
-void ResetFractalSettings() { FractalSettings = TFractalSettings{}; }
+void ResetFractalSettings() {
+    FractalSettings = TFractalSettings{};
+}
 
 namespace {
 
@@ -41,7 +43,9 @@ int64_t TruncOffset(double v) {
     return static_cast<int64_t>(v);
 }
 
-int32_t Clamp32(int64_t v) { return v < INT32_MIN ? INT32_MIN : (v > INT32_MAX ? INT32_MAX : static_cast<int32_t>(v)); }
+int32_t Clamp32(int64_t v) {
+    return v < INT32_MIN ? INT32_MIN : (v > INT32_MAX ? INT32_MAX : static_cast<int32_t>(v));
+}
 
 struct Seed {
     std::vector<TLongPoint> pts; // pts[1..m]
@@ -61,7 +65,8 @@ bool LoadSeed(const std::string& seedFile, int entry, Seed& seed) {
     if (obj->NodeCount < 3 || (obj->Kind() != okLine && obj->Kind() != okRegion)) return false;
     seed.m = obj->NodeCount;
     seed.pts.resize(static_cast<size_t>(seed.m) + 1);
-    for (int i = 1; i <= seed.m; ++i) seed.pts[static_cast<size_t>(i)] = obj->GetNode(i);
+    for (int i = 1; i <= seed.m; ++i)
+        seed.pts[static_cast<size_t>(i)] = obj->GetNode(i);
     return true;
 }
 
@@ -81,7 +86,9 @@ bool ProposeFractalPoints(TFractalSettings& s, int a, int b) {
     return true;
 }
 
-std::string FractalSeedFile() { return files::Join(files::ProgramDir(), "coast.lib"); }
+std::string FractalSeedFile() {
+    return files::Join(files::ProgramDir(), "coast.lib");
+}
 
 FractalOutcome FractalInterpolate(TMapObj& obj, int& nodeIndex, int& joinNode, TFractalSettings& s,
                                   const std::string& seedFile, RandomSource& rng) {
@@ -99,7 +106,8 @@ FractalOutcome FractalInterpolate(TMapObj& obj, int& nodeIndex, int& joinNode, T
 
     const int step = backward ? -1 : 1;
     int64_t ltot = 0;
-    for (int i = a; i != b; i += step) ltot += Taxicab(obj.GetNode(i), obj.GetNode(i + step));
+    for (int i = a; i != b; i += step)
+        ltot += Taxicab(obj.GetNode(i), obj.GetNode(i + step));
 
     Seed seed;
     if (!LoadSeed(seedFile, 1 + RandomBelow(rng, SeedLines), seed)) return FractalOutcome::NoSeed;
@@ -111,7 +119,8 @@ FractalOutcome FractalInterpolate(TMapObj& obj, int& nodeIndex, int& joinNode, T
     // anything is inserted; rounding can make it larger than FractalPoints.
     auto share = [&](int64_t le) -> int {
         if (ltot <= 0) return 0;
-        return RoundEven(static_cast<double>(points) * static_cast<double>(le) / static_cast<double>(ltot)) + 1;
+        return RoundEven(static_cast<double>(points) * static_cast<double>(le) / static_cast<double>(ltot)) +
+               1;
     };
     auto tooShort = [](int n, int64_t le) { return 2 * static_cast<int64_t>(n) >= le || n <= 0; };
     int64_t total = 0;
@@ -165,7 +174,8 @@ FractalOutcome FractalInterpolate(TMapObj& obj, int& nodeIndex, int& joinNode, T
                     restart = true;
                     break;
                 }
-                TLongPoint np{RoundEven(cur.X * u + (1 - u) * prev.X), RoundEven(cur.Y * u + (1 - u) * prev.Y)};
+                TLongPoint np{RoundEven(cur.X * u + (1 - u) * prev.X),
+                              RoundEven(cur.Y * u + (1 - u) * prev.Y)};
                 if (std::fabs(v) > 2.0 / 250000000.0) {
                     np.X = Clamp32(np.X + TruncOffset((static_cast<double>(cur.Y) - prev.Y) * v));
                     np.Y = Clamp32(np.Y - TruncOffset((static_cast<double>(cur.X) - prev.X) * v));

@@ -11,10 +11,10 @@ namespace tsy {
 
 // Kept from run to run while the program runs; never saved.
 struct TFractalSettings {
-    int FractalPoints = 10;     // total number of points to insert along the range
-    int FractalSampleRate = 1;  // shown and kept; no other effect
-    int FractalScale = 4;       // amplitude damping
-    int FractalSpan = 0;        // node span of the previous run
+    int FractalPoints = 10;    // total number of points to insert along the range
+    int FractalSampleRate = 1; // shown and kept; no other effect
+    int FractalScale = 4;      // amplitude damping
+    int FractalSpan = 0;       // node span of the previous run
 };
 extern TFractalSettings FractalSettings;
 void ResetFractalSettings();

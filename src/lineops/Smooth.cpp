@@ -12,10 +12,18 @@ namespace {
 struct Vec {
     double x = 0, y = 0;
 };
-Vec operator+(Vec a, Vec b) { return {a.x + b.x, a.y + b.y}; }
-Vec operator-(Vec a, Vec b) { return {a.x - b.x, a.y - b.y}; }
-Vec operator*(double s, Vec a) { return {s * a.x, s * a.y}; }
-double Cross(Vec a, Vec b) { return a.x * b.y - b.x * a.y; }
+Vec operator+(Vec a, Vec b) {
+    return {a.x + b.x, a.y + b.y};
+}
+Vec operator-(Vec a, Vec b) {
+    return {a.x - b.x, a.y - b.y};
+}
+Vec operator*(double s, Vec a) {
+    return {s * a.x, s * a.y};
+}
+double Cross(Vec a, Vec b) {
+    return a.x * b.y - b.x * a.y;
+}
 
 // Lengths are taken from components rounded to single precision, as the weights always were.
 double Length(Vec a) {
@@ -40,7 +48,8 @@ std::vector<TLongPoint> SmoothPoints(const std::vector<TLongPoint>& q) {
     for (int j = 1; j <= n - 1; ++j)
         D(j) = {static_cast<double>(q[j].X) - q[j - 1].X, static_cast<double>(q[j].Y) - q[j - 1].Y};
     if (n == 2) {
-        for (int j = -1; j <= n + 1; ++j) D(j) = D(1);
+        for (int j = -1; j <= n + 1; ++j)
+            D(j) = D(1);
     } else {
         D(0) = 2.0 * D(1) - D(2);
         D(-1) = 2.0 * D(0) - D(1);
@@ -88,7 +97,8 @@ bool SmoothObject(TMapObj& obj) {
 
     std::vector<TLongPoint> q;
     q.reserve(static_cast<size_t>(n0 + 1));
-    for (int i = 1; i <= n0; ++i) q.push_back(obj.GetNode(i)); // absolute, anchor added
+    for (int i = 1; i <= n0; ++i)
+        q.push_back(obj.GetNode(i)); // absolute, anchor added
     const bool region = obj.Kind() == okRegion;
     if (region && !(q.back() == q.front())) q.push_back(q.front());
 
@@ -101,7 +111,8 @@ bool SmoothObject(TMapObj& obj) {
     const TViewTransform view;
     line.Normalized = false;
     line.NodeCount = 0;
-    for (const TLongPoint& p : out) line.AddPoint(p, unused, view);
+    for (const TLongPoint& p : out)
+        line.AddPoint(p, unused, view);
     return true;
 }
 

@@ -18,12 +18,13 @@ namespace {
 
 std::vector<TLongPoint> NodesOf(const TMapObj& obj) {
     std::vector<TLongPoint> v;
-    for (int i = 1; i <= obj.NodeCount; ++i) v.push_back(obj.GetNode(i));
+    for (int i = 1; i <= obj.NodeCount; ++i)
+        v.push_back(obj.GetNode(i));
     return v;
 }
 
 class MifImport : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ResetDrawingState();
         world.ScaleY = 1; // user coordinates are world coordinates in these tests
@@ -51,8 +52,7 @@ protected:
         return objs;
     }
     // The import throws; returns what the layer holds afterwards.
-    template <class E>
-    std::vector<std::unique_ptr<TMapObj>> ImportThrows(const std::string& text) {
+    template <class E> std::vector<std::unique_ptr<TMapObj>> ImportThrows(const std::string& text) {
         {
             TMapDatabase db(layer);
             EXPECT_THROW(ImportMifText(text, db, world, view, canvas), E) << text;
@@ -105,7 +105,9 @@ std::vector<Expected> ReadExpected(const std::string& path) {
     return all;
 }
 
-TColorRef32 Hex(const std::string& rrggbb) { return MifColor(std::stol(rrggbb, nullptr, 16)); }
+TColorRef32 Hex(const std::string& rrggbb) {
+    return MifColor(std::stol(rrggbb, nullptr, 16));
+}
 
 TEST_F(MifImport, StoresEveryFeatureThePeerReads) {
     // As the user coordinates dialog sets 0..400000 x 0..200000 with Y growing upwards.
@@ -189,12 +191,11 @@ TEST_F(MifImport, RegionStoresItsFirstPolygonOnly) {
 }
 
 TEST_F(MifImport, StylesApplyToThePendingObjectAndTheOnesAfter) {
-    const auto objs = Import(Header +
-                             "Pen (3,2,0)\n"          // before the first object
-                             "Pline 2\n0 0\n1 1\n"
-                             "Pline 2\n5 5\n6 6\n"
-                             "Pen (4,3,16711680)\n"   // after the second: it and later ones
-                             "Pline 2\n7 7\n8 8\n");
+    const auto objs = Import(Header + "Pen (3,2,0)\n" // before the first object
+                                      "Pline 2\n0 0\n1 1\n"
+                                      "Pline 2\n5 5\n6 6\n"
+                                      "Pen (4,3,16711680)\n" // after the second: it and later ones
+                                      "Pline 2\n7 7\n8 8\n");
     ASSERT_EQ(objs.size(), 3u);
     auto pen = [&](size_t i) { return static_cast<const TMapLine&>(*objs[i]).Pen; };
     EXPECT_EQ(pen(0), (TLineStyle{3, psSolid, 0}));
@@ -209,15 +210,22 @@ TEST_F(MifImport, PenAndBrushPatternsMapToStyles) {
         uint8_t brushStyle;
         uint16_t fillPattern;
     } cases[] = {
-        {0, psClear, bsClear, 0},        {1, psClear, bsClear, 0},       {2, psSolid, bsSolid, 0},
-        {3, psDash, bsHorizontal, 0},     {5, psDashDot, bsFDiagonal, 0}, {8, psInsideFrame, bsDiagCross, 0},
-        {9, psDot /*unchanged*/, bsCross /*unchanged*/, 601}, {18, psDot, bsCross, 610}, {19, psDot, bsCross, 601},
+        {0, psClear, bsClear, 0},
+        {1, psClear, bsClear, 0},
+        {2, psSolid, bsSolid, 0},
+        {3, psDash, bsHorizontal, 0},
+        {5, psDashDot, bsFDiagonal, 0},
+        {8, psInsideFrame, bsDiagCross, 0},
+        {9, psDot /*unchanged*/, bsCross /*unchanged*/, 601},
+        {18, psDot, bsCross, 610},
+        {19, psDot, bsCross, 601},
     };
     for (const auto& c : cases) {
         const std::string p = std::to_string(c.pattern);
         // The first region sets the border pen that larger patterns leave as it is.
-        const auto objs = Import(Header + "Region 1\n  2\n0 0\n5 5\nPen (1,4,0)\nBrush (7,0)\nRegion 1\n  2\n0 0\n5 5\n" +
-                                 "Pen (1," + p + ",0)\nBrush (" + p + ",255,0)\n");
+        const auto objs =
+            Import(Header + "Region 1\n  2\n0 0\n5 5\nPen (1,4,0)\nBrush (7,0)\nRegion 1\n  2\n0 0\n5 5\n" +
+                   "Pen (1," + p + ",0)\nBrush (" + p + ",255,0)\n");
         ASSERT_GE(objs.size(), 2u);
         const auto& region = static_cast<const TMapRegion&>(*objs.back());
         EXPECT_EQ(region.Pen.Style, c.penStyle) << c.pattern;
@@ -229,12 +237,11 @@ TEST_F(MifImport, PenAndBrushPatternsMapToStyles) {
 
 TEST_F(MifImport, SymbolFontRectNameAndLevelClauses) {
     CurrentLevel = 2;
-    const auto objs = Import(Header +
-                             "Level (5)\n"
-                             "Point 100 200\n    Symbol (34,65280,12)\nName (Well of Souls)\n"
-                             "Point 1 2\n    Symbol (5,0,7)\n"
-                             "Text \"Castle\"\n    300 400 310 410\n    Font (\"Times\",1,0,0)\n"
-                             "Rect 10 20 30 60\n    Pen (1,2,0)\n    Brush (2,255)\n");
+    const auto objs = Import(Header + "Level (5)\n"
+                                      "Point 100 200\n    Symbol (34,65280,12)\nName (Well of Souls)\n"
+                                      "Point 1 2\n    Symbol (5,0,7)\n"
+                                      "Text \"Castle\"\n    300 400 310 410\n    Font (\"Times\",1,0,0)\n"
+                                      "Rect 10 20 30 60\n    Pen (1,2,0)\n    Brush (2,255)\n");
     ASSERT_EQ(objs.size(), 4u);
     const auto& sym = static_cast<const TMapSymbol&>(*objs[0]);
     EXPECT_EQ(sym.Entry.Anchor, (TLongPoint{100, 200}));
@@ -310,17 +317,20 @@ TEST_F(MifImport, TextFindsItsStringOnTheNextLineOrStopsSilently) {
 
 TEST_F(MifImport, KeywordsAreSubstringsTestedInOrder) {
     // A label whose text holds "Pen" is taken for a pen clause; "Brush" inside a line too.
-    const auto objs = Import(Header + "Text \"Pen and ink\"\n1 1\nPline 1\n   Brush (2,255) and Symbol (1,0,8)\n");
+    const auto objs =
+        Import(Header + "Text \"Pen and ink\"\n1 1\nPline 1\n   Brush (2,255) and Symbol (1,0,8)\n");
     ASSERT_EQ(objs.size(), 1u);
     EXPECT_EQ(objs[0]->Kind(), okLine);
-    EXPECT_EQ(NodesOf(*objs[0]), (std::vector<TLongPoint>{{0, 0}})) << "a point line is read as a point, not a clause";
-    EXPECT_EQ(static_cast<const TMapLine&>(*objs[0]).Pen.Width, 0) << "from the pen clause of the label's line";
+    EXPECT_EQ(NodesOf(*objs[0]), (std::vector<TLongPoint>{{0, 0}}))
+        << "a point line is read as a point, not a clause";
+    EXPECT_EQ(static_cast<const TMapLine&>(*objs[0]).Pen.Width, 0)
+        << "from the pen clause of the label's line";
 }
 
 TEST_F(MifImport, LongLinesAreCutAt79Characters) {
     const std::string pad(79, ' ');
-    const auto objs = Import(Header + "Pline 2\n1 1\n2 2\n" + pad + "Pen (5,2,255)\n" +
-                             std::string(75, ' ') + "Pen (6,2,255)\n");
+    const auto objs = Import(Header + "Pline 2\n1 1\n2 2\n" + pad + "Pen (5,2,255)\n" + std::string(75, ' ') +
+                             "Pen (6,2,255)\n");
     ASSERT_EQ(objs.size(), 1u);
     // The first pen lies past the buffer; the second keeps its keyword but loses its list.
     EXPECT_EQ(static_cast<const TMapLine&>(*objs[0]).Pen, (TLineStyle{0, psClear, 0}));
@@ -348,15 +358,16 @@ TEST_F(MifImport, NumbersOutOfRangeStopWithRangeCheckError) {
         const char* clause;
         size_t stored; // an object clause first stores the pending point
     } bad[] = {
-        {"Pen (70000,2,0)\n", 1},      {"Pen (1,-1,0)\n", 1},         {"Pen (1,2,16777216)\n", 1},
-        {"Brush (-3,0)\n", 1},         {"Brush (2,-1)\n", 1},         {"Symbol (35,0,40000)\n", 1},
-        {"Level (128)\n", 1},          {"Level (-128)\n", 1},         {"Font (\"A\",1,99999,0)\n", 1},
-        {"Region 1\n  40000\n", 2},    {"Pline 33000\n", 2},
+        {"Pen (70000,2,0)\n", 1},   {"Pen (1,-1,0)\n", 1}, {"Pen (1,2,16777216)\n", 1},
+        {"Brush (-3,0)\n", 1},      {"Brush (2,-1)\n", 1}, {"Symbol (35,0,40000)\n", 1},
+        {"Level (128)\n", 1},       {"Level (-128)\n", 1}, {"Font (\"A\",1,99999,0)\n", 1},
+        {"Region 1\n  40000\n", 2}, {"Pline 33000\n", 2},
     };
     for (const auto& [clause, stored] : bad) {
         CurrentStyle.Line.Width = 9;
         CurrentLevel = -4;
-        const auto objs = ImportThrows<ERangeError>(Header + "Pline 2\n1 1\n2 2\nPoint 7 7\n" + clause + "Pline 2\n3 3\n4 4\n");
+        const auto objs = ImportThrows<ERangeError>(Header + "Pline 2\n1 1\n2 2\nPoint 7 7\n" + clause +
+                                                    "Pline 2\n3 3\n4 4\n");
         ASSERT_EQ(objs.size(), stored) << clause << ": stored so far stays, the pending object does not";
         EXPECT_EQ(objs[0]->Kind(), okLine) << clause;
         EXPECT_EQ(CurrentStyle.Line.Width, 9) << clause;
@@ -367,7 +378,8 @@ TEST_F(MifImport, NumbersOutOfRangeStopWithRangeCheckError) {
 
 TEST_F(MifImport, MoreThan8191PointsIsARangeError) {
     std::string text = Header + "Pline 8192\n";
-    for (int i = 0; i < 8192; ++i) text += std::to_string(i) + " 1\n";
+    for (int i = 0; i < 8192; ++i)
+        text += std::to_string(i) + " 1\n";
     EXPECT_TRUE(ImportThrows<ERangeError>(text).empty());
 }
 

@@ -18,7 +18,8 @@ using test::NodesOf;
 
 std::vector<TLongPoint> Numbered(int n, int from = 1) {
     std::vector<TLongPoint> v;
-    for (int i = from; i < from + n; ++i) v.push_back({i * 10, i * 10 % 70});
+    for (int i = from; i < from + n; ++i)
+        v.push_back({i * 10, i * 10 % 70});
     return v;
 }
 
@@ -30,7 +31,7 @@ std::unique_ptr<TMapObj> Load(const std::string& file, uint16_t n) {
 }
 
 class EditOps : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { ResetDrawingState(); }
     void TearDown() override { ResetDrawingState(); }
     test::TempDir dir;
@@ -51,12 +52,13 @@ TEST_F(EditOps, ConvertOffersTheKindsOfTheMenus) {
         TObjKind from, to;
         bool ok;
     } cases[] = {
-        {okRect, okLine, true},       {okRegion, okLine, true},   {okMarker, okLine, true},
-        {okMarkerScaled, okLine, true}, {okLine, okLine, false},  {okSymbol, okLine, false},
-        {okLabel, okLine, false},     {okRect, okRegion, true},   {okLine, okRegion, true},
-        {okMarker, okRegion, true},   {okRegion, okRegion, false}, {okLabel, okRegion, false},
+        {okRect, okLine, true},         {okRegion, okLine, true},    {okMarker, okLine, true},
+        {okMarkerScaled, okLine, true}, {okLine, okLine, false},     {okSymbol, okLine, false},
+        {okLabel, okLine, false},       {okRect, okRegion, true},    {okLine, okRegion, true},
+        {okMarker, okRegion, true},     {okRegion, okRegion, false}, {okLabel, okRegion, false},
     };
-    for (const auto& c : cases) EXPECT_EQ(CanConvert(c.from, c.to), c.ok) << int(c.from) << "->" << int(c.to);
+    for (const auto& c : cases)
+        EXPECT_EQ(CanConvert(c.from, c.to), c.ok) << int(c.from) << "->" << int(c.to);
 }
 
 TEST_F(EditOps, RectangleBecomesAClosedFivePointOutlineWithItsPen) {
@@ -143,8 +145,10 @@ TEST_F(EditOps, BreakIsOfferedBetweenTheSecondAndTheLastNode) {
     struct Case {
         int k, count;
         bool ok;
-    } cases[] = {{1, 10, false}, {2, 10, false}, {3, 10, true}, {9, 10, true}, {10, 10, false}, {3, 3, false}};
-    for (const auto& c : cases) EXPECT_EQ(CanBreakAt(c.k, c.count), c.ok) << c.k << " of " << c.count;
+    } cases[] = {{1, 10, false}, {2, 10, false},  {3, 10, true},
+                 {9, 10, true},  {10, 10, false}, {3, 3, false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(CanBreakAt(c.k, c.count), c.ok) << c.k << " of " << c.count;
 }
 
 TEST_F(EditOps, BreakingARegionConvertsItToALineFirst) {
@@ -167,7 +171,8 @@ TEST_F(EditOps, ExtendReversesWhenTheNodeIsInTheFirstHalf) {
     for (const auto& c : cases) {
         auto line = MakeLine(Numbered(10));
         ScreenPoint outline[11];
-        for (int i = 1; i <= 10; ++i) outline[i] = {static_cast<int16_t>(i), static_cast<int16_t>(-i)};
+        for (int i = 1; i <= 10; ++i)
+            outline[i] = {static_cast<int16_t>(i), static_cast<int16_t>(-i)};
         ScreenPoint anchor;
         EXPECT_EQ(PrepareExtend(*line, c.k, outline, 10, anchor), c.atEnd) << c.k;
         EXPECT_EQ(line->GetNode(10), c.last) << "the extension continues from the last point; k = " << c.k;
@@ -183,13 +188,25 @@ TEST_F(EditOps, JoinAppendsAtTheNearEndsAndStoresASharedPointOnce) {
         std::vector<TLongPoint> b;
         std::vector<TLongPoint> out;
     } cases[] = {
-        {"touching ends give N + M - 1 points", 3, 1, {{30, 30}, {40, 40}, {50, 50}},
+        {"touching ends give N + M - 1 points",
+         3,
+         1,
+         {{30, 30}, {40, 40}, {50, 50}},
          {{10, 10}, {20, 20}, {30, 30}, {40, 40}, {50, 50}}},
-        {"B marked near its end goes backwards", 3, 3, {{50, 50}, {40, 40}, {35, 35}},
+        {"B marked near its end goes backwards",
+         3,
+         3,
+         {{50, 50}, {40, 40}, {35, 35}},
          {{10, 10}, {20, 20}, {30, 30}, {35, 35}, {40, 40}, {50, 50}}},
-        {"A marked near its start is reversed first", 1, 1, {{5, 5}, {3, 3}, {1, 1}},
+        {"A marked near its start is reversed first",
+         1,
+         1,
+         {{5, 5}, {3, 3}, {1, 1}},
          {{30, 30}, {20, 20}, {10, 10}, {5, 5}, {3, 3}, {1, 1}}},
-        {"a tie in B counts as its second half", 3, 1, {{35, 35}, {45, 45}},
+        {"a tie in B counts as its second half",
+         3,
+         1,
+         {{35, 35}, {45, 45}},
          {{10, 10}, {20, 20}, {30, 30}, {45, 45}, {35, 35}}},
     };
     for (const auto& c : cases) {

@@ -22,19 +22,29 @@ struct FilterCase {
 TEST(Filter, ThinsByTheSquaredDistanceFromTheChord) {
     const FilterCase cases[] = {
         {"width 0 removes a vertex exactly on the segment", {{0, 0}, {5, 0}, {10, 0}}, 0, {{0, 0}, {10, 0}}},
-        {"width 0 removes a duplicate of the next vertex", {{0, 0}, {10, 0}, {10, 0}, {20, 5}}, 0,
+        {"width 0 removes a duplicate of the next vertex",
+         {{0, 0}, {10, 0}, {10, 0}, {20, 5}},
+         0,
          {{0, 0}, {10, 0}, {20, 5}}},
         {"width 0 keeps a vertex off the line", {{0, 0}, {5, 1}, {10, 0}}, 0, {{0, 0}, {5, 1}, {10, 0}}},
         {"distance 1 squared is within 1", {{0, 0}, {5, 1}, {10, 0}}, 1, {{0, 0}, {10, 0}}},
-        {"a spike back over the previous vertex stays", {{10, 0}, {0, 0}, {20, 0}}, 1e12,
+        {"a spike back over the previous vertex stays",
+         {{10, 0}, {0, 0}, {20, 0}},
+         1e12,
          {{10, 0}, {0, 0}, {20, 0}}},
-        {"coincident neighbours give no chord and the vertex stays", {{0, 0}, {5, 5}, {0, 0}}, 1e12,
+        {"coincident neighbours give no chord and the vertex stays",
+         {{0, 0}, {5, 5}, {0, 0}},
+         1e12,
          {{0, 0}, {5, 5}, {0, 0}}},
         {"the anchor only moves on when the candidate survives",
-         {{0, 0}, {10, 2}, {20, 3}, {30, 3}, {40, 0}}, 8.9, {{0, 0}, {30, 3}, {40, 0}}},
+         {{0, 0}, {10, 2}, {20, 3}, {30, 3}, {40, 0}},
+         8.9,
+         {{0, 0}, {30, 3}, {40, 0}}},
         {"a distance equal to the width is removed", {{0, 0}, {30, 3}, {40, 0}}, 9, {{0, 0}, {40, 0}}},
         {"a line of two points is not changed", {{0, 0}, {10, 10}}, 1e12, {{0, 0}, {10, 10}}},
-        {"first and last points stay however wide", {{0, 0}, {1, 1}, {2, 0}, {3, 1}, {4, 0}}, 1e12,
+        {"first and last points stay however wide",
+         {{0, 0}, {1, 1}, {2, 0}, {3, 1}, {4, 0}},
+         1e12,
          {{0, 0}, {4, 0}}},
     };
     for (const auto& c : cases) {
@@ -79,7 +89,8 @@ TEST(Filter, WidthTextMustBeANumber) {
     EXPECT_EQ(ParseFilterWidth("0"), 0.0);
     EXPECT_EQ(ParseFilterWidth(" 2.5 "), 2.5);
     EXPECT_EQ(ParseFilterWidth("1E3"), 1000.0);
-    for (const char* bad : {"", "abc", "1,5", "2x"}) EXPECT_THROW(ParseFilterWidth(bad), EConvertError) << bad;
+    for (const char* bad : {"", "abc", "1,5", "2x"})
+        EXPECT_THROW(ParseFilterWidth(bad), EConvertError) << bad;
 }
 
 } // namespace

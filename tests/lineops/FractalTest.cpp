@@ -16,11 +16,11 @@ using test::NodesOf;
 
 // Answers the same fraction every time: 0 picks seed line 1 and seed position 1.
 class FixedRandom : public RandomSource {
-public:
+  public:
     explicit FixedRandom(double v) : v_(v) {}
     double Next() override { return v_; }
 
-private:
+  private:
     double v_;
 };
 
@@ -41,7 +41,8 @@ std::string WriteSeedFile(const test::TempDir& dir, const std::vector<TLongPoint
 TEST(Fractal, ProposesPointsFromTheSpan) {
     struct Case {
         int a, b, proposed;
-    } cases[] = {{3, 5, 100}, {5, 3, 100}, {3, 103, 200}, {1, 151, 150}, {600, 100, 1000}, {1, 2, 50}, {1, 202, 402}};
+    } cases[] = {{3, 5, 100},      {5, 3, 100}, {3, 103, 200}, {1, 151, 150},
+                 {600, 100, 1000}, {1, 2, 50},  {1, 202, 402}};
     for (const auto& c : cases) {
         TFractalSettings s;
         EXPECT_TRUE(ProposeFractalPoints(s, c.a, c.b));
@@ -64,7 +65,7 @@ struct FractalRun {
 };
 
 FractalRun Interpolate(const std::vector<TLongPoint>& line, int a, int b, int points, int scale,
-                const std::vector<TLongPoint>& seed) {
+                       const std::vector<TLongPoint>& seed) {
     test::TempDir dir;
     test::ScriptedDialogs ui;
     const std::string seedFile = WriteSeedFile(dir, seed);
@@ -107,7 +108,8 @@ TEST(Fractal, ScaleDampsTheAmplitude) {
 
 TEST(Fractal, ReanchorsTheChordWhileTheSeedRunsBackwards) {
     // Seed point 2 lies behind point 1: the chord restarts there, from point 2 to point 5.
-    const FractalRun r = Interpolate(EdgeLine, 1, 2, 1, 4, {{100, 100}, {90, 100}, {110, 105}, {120, 95}, {140, 100}});
+    const FractalRun r =
+        Interpolate(EdgeLine, 1, 2, 1, 4, {{100, 100}, {90, 100}, {110, 105}, {120, 95}, {140, 100}});
     ASSERT_EQ(r.outcome, FractalOutcome::Done);
     EXPECT_EQ(r.out, (std::vector<TLongPoint>{{0, 1000}, {400, 975}, {600, 1025}, {1000, 1000}}));
 }
@@ -115,13 +117,15 @@ TEST(Fractal, ReanchorsTheChordWhileTheSeedRunsBackwards) {
 TEST(Fractal, ShortEdgesStayStraightAndSharesFollowTheLength) {
     // Edge 1 (length 2) gets n = 1 and 2 x 1 >= 2: nothing. Edge 2 gets round(9.9998) + 1 = 11.
     std::vector<TLongPoint> seed;
-    for (int i = 0; i < 40; ++i) seed.push_back({i * 10, (i % 2) * 3});
+    for (int i = 0; i < 40; ++i)
+        seed.push_back({i * 10, (i % 2) * 3});
     const FractalRun r = Interpolate({{0, 1000}, {2, 1000}, {100002, 1000}}, 1, 3, 10, 4, seed);
     ASSERT_EQ(r.outcome, FractalOutcome::Done);
     ASSERT_EQ(r.out.size(), 14u);
     EXPECT_EQ(r.out[1], (TLongPoint{2, 1000}));
     EXPECT_EQ(r.joinNode, 14);
-    for (size_t i = 1; i < r.out.size(); ++i) EXPECT_GT(r.out[i].X, r.out[i - 1].X) << "in the order made, i = " << i;
+    for (size_t i = 1; i < r.out.size(); ++i)
+        EXPECT_GT(r.out[i].X, r.out[i - 1].X) << "in the order made, i = " << i;
 }
 
 TEST(Fractal, AShortSeedReducesTheTotalForNextTime) {
@@ -143,7 +147,8 @@ TEST(Fractal, TooManyPointsWarnsAndChangesNothing) {
     test::ScriptedDialogs ui;
     const std::string seedFile = WriteSeedFile(dir, SimpleSeed);
     std::vector<TLongPoint> pts;
-    for (int i = 0; i < 8000; ++i) pts.push_back({i * 100, 0});
+    for (int i = 0; i < 8000; ++i)
+        pts.push_back({i * 100, 0});
     auto obj = MakeLine(pts);
     TFractalSettings s;
     s.FractalPoints = 192;
@@ -160,10 +165,12 @@ TEST(Fractal, RoundedSharesThatWouldOverfillTheObjectAreRefusedUpFront) {
     test::TempDir dir;
     test::ScriptedDialogs ui;
     std::vector<TLongPoint> seed;
-    for (int i = 0; i < 400; ++i) seed.push_back({i * 10, (i % 2) * 3});
+    for (int i = 0; i < 400; ++i)
+        seed.push_back({i * 10, (i % 2) * 3});
     const std::string seedFile = WriteSeedFile(dir, seed);
     std::vector<TLongPoint> pts;
-    for (int i = 0; i < 8000; ++i) pts.push_back({i * 3, 0});
+    for (int i = 0; i < 8000; ++i)
+        pts.push_back({i * 3, 0});
     auto obj = MakeLine(pts);
     TFractalSettings s;
     s.FractalPoints = 191;
@@ -246,7 +253,8 @@ TEST(Fractal, RealSeedRoughensALongEdge) {
     EXPECT_EQ(obj->GetNode(1), (TLongPoint{1000000, 5000000}));
     EXPECT_EQ(obj->GetNode(53), (TLongPoint{9000000, 5000000}));
     int off = 0;
-    for (int i = 2; i < 53; ++i) off += obj->GetNode(i).Y != 5000000;
+    for (int i = 2; i < 53; ++i)
+        off += obj->GetNode(i).Y != 5000000;
     EXPECT_GT(off, 25);
 }
 

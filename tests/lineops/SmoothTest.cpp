@@ -45,7 +45,9 @@ TEST(Smooth, RegionClosingRules) {
         size_t outCount;
     } cases[] = {
         {"an open ring gains a vertex on its closing edge", {{0, 0}, {100, 0}, {100, 100}, {0, 100}}, 8},
-        {"a closed ring drops the duplicated closing point", {{0, 0}, {100, 0}, {100, 100}, {0, 100}, {0, 0}}, 8},
+        {"a closed ring drops the duplicated closing point",
+         {{0, 0}, {100, 0}, {100, 100}, {0, 100}, {0, 0}},
+         8},
     };
     for (const auto& c : cases) {
         auto region = MakeLine<TMapRegion>(c.in);
@@ -64,7 +66,8 @@ TEST(Smooth, RegionClosingRules) {
 
 TEST(Smooth, RepeatsDoubleUntilTheLimitRefuses) {
     std::vector<TLongPoint> pts;
-    for (int i = 0; i < 1024; ++i) pts.push_back({i * 1000, (i % 7) * 3000});
+    for (int i = 0; i < 1024; ++i)
+        pts.push_back({i * 1000, (i % 7) * 3000});
     auto line = MakeLine(pts);
     int counts[4];
     for (int& c : counts) {
@@ -79,7 +82,8 @@ TEST(Smooth, RepeatsDoubleUntilTheLimitRefuses) {
 
 TEST(Smooth, LimitIs4095Points) {
     std::vector<TLongPoint> pts;
-    for (int i = 0; i < 4096; ++i) pts.push_back({i * 10, (i % 2) * 10});
+    for (int i = 0; i < 4096; ++i)
+        pts.push_back({i * 10, (i % 2) * 10});
     auto big = MakeLine(pts);
     EXPECT_FALSE(SmoothObject(*big));
     EXPECT_EQ(big->NodeCount, 4096);
@@ -95,7 +99,8 @@ TEST(Smooth, RepeatedInputPointsAreNotStoredTwice) {
     ASSERT_TRUE(SmoothObject(*line));
     EXPECT_LT(line->NodeCount, 5);
     const auto out = NodesOf(*line);
-    for (size_t i = 1; i < out.size(); ++i) EXPECT_NE(out[i], out[i - 1]);
+    for (size_t i = 1; i < out.size(); ++i)
+        EXPECT_NE(out[i], out[i - 1]);
 }
 
 TEST(Smooth, NormalizedObjectsComeOutAbsoluteAndClamped) {
@@ -108,7 +113,8 @@ TEST(Smooth, NormalizedObjectsComeOutAbsoluteAndClamped) {
     // A dip below 0 on the curve is clamped into the world.
     auto low = MakeLine({{0, 0}, {100, 100}, {200, 0}, {300, 0}});
     ASSERT_TRUE(SmoothObject(*low));
-    for (const auto& p : NodesOf(*low)) EXPECT_GE(p.Y, 0);
+    for (const auto& p : NodesOf(*low))
+        EXPECT_GE(p.Y, 0);
 }
 
 TEST(Smooth, RefusesWhatItCannotSmooth) {

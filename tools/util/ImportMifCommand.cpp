@@ -15,7 +15,8 @@
 namespace tsy::util {
 namespace {
 
-constexpr const char* Usage = "usage: tessany-util import-mif FILE.mif LAYER.lym [--user minx,miny,maxx,maxy]\n";
+constexpr const char* Usage =
+    "usage: tessany-util import-mif FILE.mif LAYER.lym [--user minx,miny,maxx,maxy]\n";
 
 bool ParseUser(const std::string& text, double v[4]) {
     std::istringstream in(text);
@@ -60,7 +61,8 @@ int Run(const std::vector<std::string>& args) {
     } catch (...) {
         const int stored = db.Count() - before;
         db.Close();
-        std::fprintf(stderr, "tessany-util: %s: %d objects stored before the error\n", args[0].c_str(), stored);
+        std::fprintf(stderr, "tessany-util: %s: %d objects stored before the error\n", args[0].c_str(),
+                     stored);
         throw;
     }
     db.Close();
