@@ -327,6 +327,14 @@ TEST_F(MifImport, KeywordsAreSubstringsTestedInOrder) {
         << "from the pen clause of the label's line";
 }
 
+TEST_F(MifImport, NameNeedsAPendingObject) {
+    const auto objs =
+        Import(Header + "Name (nobody)\nPoint 1 1\nName (first (of two\nPoint 2 2\nName (second)\n");
+    ASSERT_EQ(objs.size(), 2u);
+    EXPECT_EQ(objs[0]->Name, "first (of two") << "up to the next ) or the end of the line";
+    EXPECT_EQ(objs[1]->Name, "second");
+}
+
 TEST_F(MifImport, LongLinesAreCutAt79Characters) {
     const std::string pad(79, ' ');
     const auto objs = Import(Header + "Pline 2\n1 1\n2 2\n" + pad + "Pen (5,2,255)\n" + std::string(75, ' ') +
