@@ -11,11 +11,7 @@ namespace {
 // Entries from damaged files may hold any values; sums wrap instead of overflowing.
 int32_t Add32(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); }
 
-int32_t Saturate32(int64_t v) {
-    if (v > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
-    if (v < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
-    return static_cast<int32_t>(v);
-}
+using detail::Saturate32;
 
 // A 16-bit screen sum that overflows is pinned near the edge.
 int16_t Screen16(int v) {
@@ -29,10 +25,12 @@ int16_t Screen16(int v) {
 int64_t PixelsToWorld(int64_t v, const TViewTransform& view) {
     if (view.ScaleNum <= 0 || view.ScaleDen <= 0) throw ERangeError();
     const bool negative = v < 0;
-    const auto mag = static_cast<unsigned __int128>(negative ? -v : v);
-    const auto num = static_cast<uint32_t>(view.ScaleNum), den = static_cast<uint32_t>(view.ScaleDen);
-    auto q = (mag * den + num / 2) / num;
-    if (q > static_cast<unsigned __int128>(std::numeric_limits<int32_t>::max())) q = std::numeric_limits<int32_t>::max();
+    const uint64_t mag = static_cast<uint64_t>(negative ? -v : v);
+    const auto num = static_cast<uint64_t>(view.ScaleNum), den = static_cast<uint64_t>(view.ScaleDen);
+    // Extents from the file differ by less than 2^33, so 64 bits hold the product.
+    const uint64_t big = uint64_t{1} << 33;
+    uint64_t q = mag < big ? (mag * den + num / 2) / num : std::numeric_limits<int32_t>::max();
+    if (q > static_cast<uint64_t>(std::numeric_limits<int32_t>::max())) q = std::numeric_limits<int32_t>::max();
     const auto s = static_cast<int64_t>(q);
     return negative ? -s : s;
 }
@@ -50,27 +48,7 @@ __int128 DivRoundEven(__int128 num, __int128 den) {
 } // namespace
 
 void ScaleEntryExtent(const TViewTransform& view, TObjEntry& e) {
-    TLongRect& b = e.Bounds;
-    const TLongPoint a = e.Anchor;
-    switch (e.Kind) {
-    case okLabel:
-        b.Right = Saturate32(b.Left + PixelsToWorld(int64_t{b.Right} - b.Left, view));
-        b.Bottom = Saturate32(b.Top + PixelsToWorld(int64_t{b.Bottom} - b.Top, view));
-        break;
-    case okSymbol: {
-        const int64_t d = PixelsToWorld((int64_t{b.Right} - a.X) * 2, view) / 2;
-        b = {Saturate32(a.X - d), Saturate32(a.Y - d), Saturate32(a.X + d), Saturate32(a.Y + d)};
-        break;
-    }
-    case okMarker: {
-        const int64_t dx = PixelsToWorld(int64_t{b.Right} - a.X, view);
-        const int64_t dy = PixelsToWorld(int64_t{b.Bottom} - a.Y, view);
-        b = {Saturate32(a.X - dx), Saturate32(a.Y - dy), Saturate32(a.X + dx), Saturate32(a.Y + dy)};
-        break;
-    }
-    default:
-        break;
-    }
+    ScaleEntryExtentWith([&](int64_t v) { return PixelsToWorld(v, view); }, e);
 }
 
 void SetPixelExtent(const ScreenRect& s, TObjEntry& e) {

@@ -1,6 +1,7 @@
 #pragma once
 // Geometry shared by the scans and the map window: extents in pixels and world units,
 // rectangle overlap, Manhattan distance, point in polygon and the name box.
+#include <climits>
 #include <cstdint>
 
 #include "mapstore/Types.h"
@@ -11,9 +12,39 @@ namespace tsy {
 // Stored extents of symbols, labels and unscaled markers are pixels; this makes them world
 // units for view.
 void ScaleEntryExtent(const TViewTransform& view, TObjEntry& entry);
+// The same with toWorld(v) standing for PixelsToWorld(v, view) (the scans remember results).
+template <class ToWorld> void ScaleEntryExtentWith(ToWorld&& toWorld, TObjEntry& entry);
 // v pixels in world units for view: MulDivRound(|v|, ScaleDen, ScaleNum) with v's sign,
 // saturated at the 32-bit range where a far zoom-out would wrap.
 int64_t PixelsToWorld(int64_t v, const TViewTransform& view);
+namespace detail {
+inline int32_t Saturate32(int64_t v) { return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : static_cast<int32_t>(v); }
+} // namespace detail
+
+template <class ToWorld> void ScaleEntryExtentWith(ToWorld&& toWorld, TObjEntry& e) {
+    using detail::Saturate32;
+    TLongRect& b = e.Bounds;
+    const TLongPoint a = e.Anchor;
+    switch (e.Kind) {
+    case okLabel:
+        b.Right = Saturate32(b.Left + toWorld(int64_t{b.Right} - b.Left));
+        b.Bottom = Saturate32(b.Top + toWorld(int64_t{b.Bottom} - b.Top));
+        break;
+    case okSymbol: {
+        const int64_t d = toWorld((int64_t{b.Right} - a.X) * 2) / 2;
+        b = {Saturate32(a.X - d), Saturate32(a.Y - d), Saturate32(a.X + d), Saturate32(a.Y + d)};
+        break;
+    }
+    case okMarker: {
+        const int64_t dx = toWorld(int64_t{b.Right} - a.X), dy = toWorld(int64_t{b.Bottom} - a.Y);
+        b = {Saturate32(a.X - dx), Saturate32(a.Y - dy), Saturate32(a.X + dx), Saturate32(a.Y + dy)};
+        break;
+    }
+    default:
+        break;
+    }
+}
+
 // The reverse, from a rectangle in pixels.
 void SetPixelExtent(const ScreenRect& screenRect, TObjEntry& entry);
 

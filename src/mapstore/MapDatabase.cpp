@@ -1,8 +1,10 @@
 #include "mapstore/MapDatabase.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
+#include "mapstore/MapDatabaseRaw.h"
 #include "platform/Dialogs.h"
 #include "platform/Errors.h"
 #include "platform/System.h"
@@ -59,6 +61,7 @@ TMapDatabase::TMapDatabase(const std::string& fileName, OpenMode mode) : FileNam
         std::array<uint8_t, MapFileMagicSize> magic{};
         std::array<uint8_t, TMapFileHeader::Size> header{};
         try {
+            Stream->SetReadAhead(FirstBlockPos);
             Stream->Seek(0);
             Stream->Read(magic.data(), magic.size());
             Stream->Read(header.data(), header.size());
@@ -135,21 +138,27 @@ int64_t TMapDatabase::EntryPos(uint16_t n) const {
     return int64_t{Header.BlockPos[b]} + int64_t{i} * static_cast<int64_t>(TObjEntry::Size);
 }
 
-bool TMapDatabase::ReadEntry(uint16_t n, TObjEntry& entry) {
-    if (!Stream || EntryPos(n) < 0) return false;
-    const int b = (n - 1) / EntriesPerBlock, i = (n - 1) % EntriesPerBlock;
+const uint8_t* TMapDatabase::EntryBytes(uint16_t n) {
+    if (n == 0 || n > Header.Count || !Stream) return nullptr;
+    const int b = (n - 1) / EntriesPerBlock;
+    const size_t offset = static_cast<size_t>((n - 1) % EntriesPerBlock) * TObjEntry::Size;
     if (CachedBlockNo != b) {
+        if (Header.BlockPos[b] <= 0) return nullptr;
         Stream->Seek(Header.BlockPos[b]);
         CachedLen = Stream->ReadSomeDirect(CachedBlock.data(), CachedBlock.size());
         CachedBlockNo = b;
     }
-    const size_t offset = static_cast<size_t>(i) * TObjEntry::Size;
     if (offset + TObjEntry::Size > CachedLen) {
         CachedBlockNo = -1;
         throw EStreamError::Read();
     }
-    ByteReader r(CachedBlock.data() + offset, TObjEntry::Size);
-    entry = TObjEntry::Read(r);
+    return CachedBlock.data() + offset;
+}
+
+bool TMapDatabase::ReadEntry(uint16_t n, TObjEntry& entry) {
+    const uint8_t* p = EntryBytes(n);
+    if (!p) return false;
+    entry = raw::Decode(p);
     return true;
 }
 
@@ -241,8 +250,14 @@ void TMapDatabase::ReadObjectData(TMapObj& obj) {
     const int64_t pos = stored < 0 ? -int64_t{stored} : int64_t{stored};
     if (pos == 0 || pos > MaxFilePos) throw EStreamError::Read();
     obj.Entry.DataPos = static_cast<int32_t>(pos);
+    // Records read one after another (an index block may lie between) are a pass through the
+    // file: read ahead further each time. A record elsewhere is likely alone: fetch little more.
+    const bool onwards = pos == LastRecordEnd || pos == LastRecordEnd + static_cast<int64_t>(IndexBlockSize);
+    ReadAhead = onwards ? std::min<size_t>(ReadAhead * 2, 64 * 1024) : 1024;
+    Stream->SetReadAhead(ReadAhead);
     try {
         obj.ReadData(*Stream);
+        LastRecordEnd = Stream->Position();
     } catch (...) {
         obj.Entry.DataPos = stored;
         throw;

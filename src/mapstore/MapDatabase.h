@@ -16,6 +16,10 @@
 
 namespace tsy {
 
+namespace raw {
+class ExtentScaler;
+}
+
 constexpr size_t MapFileMagicSize = 24;
 // 23, "Tessany Map Layer v1.0", 0x1A.
 extern const std::array<uint8_t, MapFileMagicSize> MapFileMagic;
@@ -120,7 +124,10 @@ public:
     bool Dirty = false;
 
 private:
-    bool Eligible(const TObjEntry& e) const;
+    bool Eligible(const uint8_t* entryBytes) const;
+    // The bytes of entry n in the block cache (valid until the next read), null when entry n
+    // does not exist; throws EStreamError when its block runs past the end of the file.
+    const uint8_t* EntryBytes(uint16_t n);
     // Reads an object's record into a new object of the entry's kind (no check of the kind).
     void ReadObjectData(TMapObj& obj);
     // Position of entry n, or -1 when it does not exist.
@@ -129,6 +136,7 @@ private:
     // Appends a new entry for entry (and a block when needed); returns its number.
     uint16_t AppendEntry(TMapObj& obj, bool writeData);
     FileStream& Writable();
+    raw::ExtentScaler& ScalerFor(const TViewTransform& view);
     void WriteHeader();
 
     std::string FileName;
@@ -140,6 +148,9 @@ private:
     std::array<uint8_t, IndexBlockSize> CachedBlock{};
     int CachedBlockNo = -1;
     size_t CachedLen = 0;
+    int64_t LastRecordEnd = -1; // where the last data record read ended
+    size_t ReadAhead = 1024;
+    std::unique_ptr<raw::ExtentScaler> Scaler;
 };
 
 } // namespace tsy

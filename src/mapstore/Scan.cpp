@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "mapstore/MapDatabase.h"
+#include "mapstore/MapDatabaseRaw.h"
 #include "platform/Errors.h"
 
 namespace tsy {
@@ -22,10 +23,11 @@ int32_t Checked(int64_t v) {
 TLongPoint Centre(const TLongRect& r) { return {r.Right / 2 + r.Left / 2, r.Bottom / 2 + r.Top / 2}; }
 
 bool IsLineKind(uint8_t kind) { return kind == okLine || kind == okRegion; }
+
 } // namespace
 
-bool TMapDatabase::Eligible(const TObjEntry& e) const {
-    return e.DataPos > 0 && Levels.Has(e.Level) && !(PlayerView && e.GMOnly != 0);
+bool TMapDatabase::Eligible(const uint8_t* p) const {
+    return raw::DataPos(p) > 0 && Levels.Has(raw::Level(p)) && !(PlayerView && raw::GMOnly(p) != 0);
 }
 
 void TMapDatabase::BeginScan(const TLongRect& queryRect, const TViewTransform& view, int8_t otherLevel,
@@ -51,12 +53,19 @@ void TMapDatabase::BeginScan(const TLongRect& queryRect, const TViewTransform& v
     }
 }
 
+raw::ExtentScaler& TMapDatabase::ScalerFor(const TViewTransform& view) {
+    if (!Scaler || !(Scaler->View() == view)) Scaler = std::make_unique<raw::ExtentScaler>(view);
+    return *Scaler;
+}
+
 bool TMapDatabase::NextPaintObject(const TViewTransform& view, uint16_t& n, std::unique_ptr<TMapObj>& obj) {
     n = 0;
-    TObjEntry e;
-    while (ReadEntry(Cursor, e)) {
-        if (Eligible(e)) {
-            ScaleEntryExtent(view, e);
+    raw::ExtentScaler& scale = ScalerFor(view);
+    while (const uint8_t* p = EntryBytes(Cursor)) {
+        // World extents that miss the query are passed over without decoding the entry.
+        if (Eligible(p) && (ShowNames || raw::PixelExtent(raw::Kind(p)) || RectsMeet(QueryRect, raw::Bounds(p)))) {
+            TObjEntry e = raw::Decode(p);
+            ScaleEntryExtentWith(scale, e);
             const bool taken = RectsMeet(QueryRect, e.Bounds) ||
                                (ShowNames && ScreenRectsMeet(QueryScreen, NameRect(e, NameW, NameH, ScanView)));
             // An entry of a kind without a class has nothing to draw.
@@ -98,11 +107,14 @@ static std::unique_ptr<TMapLine> LoadLine(TMapDatabase& db, uint16_t n, const TO
 bool TMapDatabase::HitTest(const TViewTransform& view, int32_t& bestDist, uint16_t& n) {
     const TLongPoint c = Centre(QueryRect);
     bool found = false;
+    raw::ExtentScaler& scale = ScalerFor(view);
     Cursor = static_cast<uint16_t>(Header.Count);
-    TObjEntry e;
-    while (Cursor != 0 && !found && ReadEntry(Cursor, e)) {
-        if (Eligible(e)) {
-            ScaleEntryExtent(view, e);
+    while (Cursor != 0 && !found) {
+        const uint8_t* p = EntryBytes(Cursor);
+        if (!p) break;
+        if (Eligible(p) && (raw::PixelExtent(raw::Kind(p)) || RectsMeet(QueryRect, raw::Bounds(p)))) {
+            TObjEntry e = raw::Decode(p);
+            ScaleEntryExtentWith(scale, e);
             if (RectsMeet(QueryRect, e.Bounds)) {
                 switch (e.Kind) {
                 case okRect:
@@ -116,8 +128,8 @@ bool TMapDatabase::HitTest(const TViewTransform& view, int32_t& bestDist, uint16
                     if (auto line = LoadLine(*this, Cursor, e)) {
                         const int32_t rx = Checked(int64_t{c.X} - e.Anchor.X), ry = Checked(int64_t{c.Y} - e.Anchor.Y);
                         for (int i = 1; i <= line->NodeCount; ++i) {
-                            const TLongPoint& p = line->Points[i];
-                            const int32_t d = ManhattanDist(p.X, rx, p.Y, ry);
+                            const TLongPoint& pt = line->Points[i];
+                            const int32_t d = ManhattanDist(pt.X, rx, pt.Y, ry);
                             if (d < bestDist) bestDist = d, n = Cursor;
                         }
                     }
@@ -153,10 +165,14 @@ void TMapDatabase::NearestNode(const TViewTransform& view, bool includePoints, i
     if (view.ScaleNum <= 0 || view.ScaleDen <= 0) throw ERangeError();
     const TLongPoint c = Centre(QueryRect);
     Cursor = static_cast<uint16_t>(Header.Count);
-    TObjEntry e;
-    while (Cursor != 0 && ReadEntry(Cursor, e)) {
-        const bool pointKind = e.Kind == okSymbol || e.Kind == okMarker;
-        if (Eligible(e) && e.Kind != okLabel && (includePoints || !pointKind)) {
+    while (Cursor != 0) {
+        const uint8_t* p = EntryBytes(Cursor);
+        if (!p) break;
+        const uint8_t kind = raw::Kind(p);
+        const bool pointKind = kind == okSymbol || kind == okMarker;
+        if (Eligible(p) && kind != okLabel && (includePoints || !pointKind) &&
+            (pointKind || RectsMeet(QueryRect, raw::Bounds(p)))) {
+            TObjEntry e = raw::Decode(p);
             if (pointKind) {
                 const int32_t d = ManhattanDist(e.Anchor.X, c.X, e.Anchor.Y, c.Y);
                 if (d < bestDist) {
@@ -187,11 +203,11 @@ void TMapDatabase::NearestNode(const TViewTransform& view, bool includePoints, i
                     if (auto line = LoadLine(*this, Cursor, e)) {
                         const int32_t rx = Checked(int64_t{c.X} - e.Anchor.X), ry = Checked(int64_t{c.Y} - e.Anchor.Y);
                         for (int i = 1; i <= line->NodeCount; ++i) {
-                            const TLongPoint& p = line->Points[i];
-                            const int32_t d = ManhattanDist(p.X, rx, p.Y, ry);
+                            const TLongPoint& pt = line->Points[i];
+                            const int32_t d = ManhattanDist(pt.X, rx, pt.Y, ry);
                             if (d < bestDist) {
                                 n = Cursor;
-                                node = {Checked(int64_t{p.X} + e.Anchor.X), Checked(int64_t{p.Y} + e.Anchor.Y)};
+                                node = {Checked(int64_t{pt.X} + e.Anchor.X), Checked(int64_t{pt.Y} + e.Anchor.Y)};
                                 bestDist = d;
                                 nodeIndex = static_cast<uint16_t>(i);
                                 entry = e;

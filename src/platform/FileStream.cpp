@@ -1,5 +1,6 @@
 #include "platform/FileStream.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -46,12 +47,14 @@ FileStream::~FileStream() {
     if (fd_ >= 0) ::close(fd_);
 }
 
+void FileStream::SetReadAhead(size_t bytes) { readAhead_ = std::clamp<size_t>(bytes, 512, kBufferSize); }
+
 void FileStream::FillBuffer(int64_t pos) {
     buf_.resize(kBufferSize);
     bufStart_ = pos;
     bufLen_ = 0;
-    while (bufLen_ < kBufferSize) {
-        const ssize_t got = ::pread(fd_, buf_.data() + bufLen_, kBufferSize - bufLen_, pos + bufLen_);
+    while (bufLen_ < readAhead_) {
+        const ssize_t got = ::pread(fd_, buf_.data() + bufLen_, readAhead_ - bufLen_, pos + bufLen_);
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) break;
         bufLen_ += static_cast<size_t>(got);

@@ -36,6 +36,9 @@ public:
     // Reads up to n bytes at the position straight from the file, leaving the read buffer
     // alone: for scattered records whose neighbours are not wanted. Returns how many were read.
     size_t ReadSomeDirect(void* out, size_t n);
+    // How much a buffered read fetches at once (512 bytes to 64 KiB, 64 KiB at first): small
+    // for records read here and there, large for reading on from where the last one ended.
+    void SetReadAhead(size_t bytes);
     // Throws EStreamError::Write when the bytes cannot all be written.
     void Write(const void* data, size_t n);
     void Write(const ByteWriter& w) { Write(w.bytes.data(), w.bytes.size()); }
@@ -65,6 +68,7 @@ private:
     std::vector<uint8_t> buf_;
     int64_t bufStart_ = 0;
     size_t bufLen_ = 0;
+    size_t readAhead_ = 64 * 1024;
 };
 
 } // namespace tsy

@@ -1,0 +1,293 @@
+// The map layer file at its largest: 65,534 mixed objects. Measures adding them, a paint pass
+// over everything and over 1% of the world, one hit test and one nearest-node search, against
+// the floor of reading the file's bytes and of reading the index blocks alone.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <malloc.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "mapstore/MapDatabase.h"
+
+namespace {
+
+using namespace tsy;
+
+constexpr int kObjects = MaxEntries;
+
+std::string Folder() {
+    static const std::string dir = [] {
+        char tmpl[] = "/tmp/bench_layer_XXXXXX";
+        return std::string(mkdtemp(tmpl));
+    }();
+    return dir;
+}
+
+// The same mixed objects every time: lines of 50 points, regions, symbols, labels,
+// rectangles and markers, spread over the whole world.
+std::vector<std::unique_ptr<TMapObj>> MakeObjects() {
+    std::vector<std::unique_ptr<TMapObj>> objs;
+    objs.reserve(kObjects);
+    std::mt19937 rng(12345);
+    std::uniform_int_distribution<int32_t> pos(100000, WorldMax - 100000), step(-2000, 2000);
+    for (int i = 0; i < kObjects; ++i) {
+        const TLongPoint p{pos(rng), pos(rng)};
+        switch (i % 6) {
+        case 0:
+        case 1: {
+            std::unique_ptr<TMapLine> l = i % 6 == 0 ? std::make_unique<TMapLine>() : std::make_unique<TMapRegion>();
+            const int nodes = i % 6 == 0 ? 50 : 20;
+            TLongPoint q = p;
+            for (int k = 1; k <= nodes; ++k) {
+                l->Points[k] = q;
+                q = ClampToWorld({q.X + step(rng), q.Y + step(rng)});
+            }
+            l->NodeCount = static_cast<int16_t>(nodes);
+            l->Normalized = false;
+            l->Name = i % 12 == 0 ? "River Ost" : "";
+            objs.push_back(std::move(l));
+            break;
+        }
+        case 2: {
+            auto s = std::make_unique<TMapSymbol>();
+            s->Entry.Anchor = p;
+            s->Entry.Bounds = {p.X - 5, p.Y - 5, p.X + 5, p.Y + 5};
+            s->Name = "Well";
+            objs.push_back(std::move(s));
+            break;
+        }
+        case 3: {
+            auto l = std::make_unique<TMapLabel>();
+            l->Name = "The Drowned Abbey";
+            l->Entry.Bounds = {p.X, p.Y, p.X + 119, p.Y + 13};
+            objs.push_back(std::move(l));
+            break;
+        }
+        case 4: {
+            auto r = std::make_unique<TMapRect>();
+            r->Entry.Bounds = {p.X, p.Y, p.X + 3000, p.Y + 2000};
+            r->Entry.Anchor = {p.X + 1500, p.Y + 1000};
+            objs.push_back(std::move(r));
+            break;
+        }
+        default: {
+            auto m = std::make_unique<TMapMarker>();
+            m->Entry.Anchor = p;
+            m->Entry.Bounds = {p.X - 16, p.Y - 16, p.X + 16, p.Y + 16};
+            m->IconIndex = static_cast<uint8_t>(i % 40);
+            objs.push_back(std::move(m));
+            break;
+        }
+        }
+    }
+    return objs;
+}
+
+const std::vector<std::unique_ptr<TMapObj>>& Objects() {
+    static const auto objs = MakeObjects();
+    return objs;
+}
+
+void AddAll(const std::string& path) {
+    std::remove(path.c_str());
+    TMapDatabase db(path);
+    for (const auto& o : Objects()) {
+        // Adding normalizes lines in place, so each run adds a copy.
+        std::unique_ptr<TMapObj> copy = CreateByKind(o->Entry.Kind);
+        copy->Entry = o->Entry;
+        copy->Name = o->Name;
+        if (auto* l = dynamic_cast<const TMapLine*>(o.get())) {
+            auto* c = static_cast<TMapLine*>(copy.get());
+            std::copy(&l->Points[1], &l->Points[1] + l->NodeCount, &c->Points[1]);
+            c->NodeCount = l->NodeCount;
+            c->Normalized = false;
+        }
+        db.AddObject(*copy);
+    }
+}
+
+const std::string& LayerFile() {
+    static const std::string path = [] {
+        const std::string p = Folder() + "/big.lym";
+        AddAll(p);
+        return p;
+    }();
+    return path;
+}
+
+// Everything on a 1000-pixel window; 1% of the world's area on the same window.
+const TViewTransform kWholeView{1, WorldMax / 1000, 0, 0, 0};
+const TLongRect kWholeRect{0, 0, WorldMax, WorldMax};
+const TViewTransform kPartView{1, WorldMax / 10000, 100000000, 100000000, 0};
+const TLongRect kPartRect{100000000, 100000000, 100000000 + WorldMax / 10, 100000000 + WorldMax / 10};
+
+int PaintPass(const TViewTransform& view, const TLongRect& query, size_t* heapPeak = nullptr) {
+    TMapDatabase db(LayerFile(), TMapDatabase::OpenMode::ReadOnly);
+    db.BeginScan(query, view, 0, false, false, nullptr);
+    uint16_t n;
+    std::unique_ptr<TMapObj> obj;
+    int count = 0;
+    const size_t base = heapPeak ? mallinfo2().uordblks : 0;
+    while (db.NextPaintObject(view, n, obj)) {
+        benchmark::DoNotOptimize(obj->NodeCount);
+        ++count;
+        if (heapPeak) *heapPeak = std::max(*heapPeak, mallinfo2().uordblks - base);
+        obj.reset(); // painted and freed, as the map window does
+    }
+    return count;
+}
+
+void BM_AddAllObjects(benchmark::State& state) {
+    Objects();
+    const std::string path = Folder() + "/add.lym";
+    for (auto _ : state) AddAll(path);
+    state.counters["objects"] = kObjects;
+    std::remove(path.c_str());
+}
+
+void BM_PaintWholeWorld(benchmark::State& state) {
+    LayerFile();
+    int count = 0;
+    for (auto _ : state) count = PaintPass(kWholeView, kWholeRect);
+    size_t peak = 0;
+    PaintPass(kWholeView, kWholeRect, &peak);
+    state.counters["painted"] = count;
+    state.counters["heap_peak_KiB"] = static_cast<double>(peak) / 1024;
+}
+
+void BM_PaintOnePercent(benchmark::State& state) {
+    LayerFile();
+    int count = 0;
+    for (auto _ : state) count = PaintPass(kPartView, kPartRect);
+    state.counters["painted"] = count;
+}
+
+void BM_HitTest(benchmark::State& state) {
+    LayerFile();
+    const int32_t r = 4 * kPartView.ScaleDen; // 4 pixels
+    const TLongPoint at{125000000, 125000000};
+    uint16_t n = 0;
+    for (auto _ : state) {
+        TMapDatabase db(LayerFile(), TMapDatabase::OpenMode::ReadOnly);
+        db.BeginScan({at.X - r, at.Y - r, at.X + r, at.Y + r}, kPartView, 0, false, false, nullptr);
+        int32_t best = kPartView.ScaleDen;
+        n = 0;
+        benchmark::DoNotOptimize(db.HitTest(kPartView, best, n));
+    }
+    state.counters["found"] = n;
+}
+
+void BM_NearestNode(benchmark::State& state) {
+    LayerFile();
+    const int32_t r = 4 * kPartView.ScaleDen;
+    const TLongPoint at{125000000, 125000000};
+    uint16_t n = 0;
+    for (auto _ : state) {
+        TMapDatabase db(LayerFile(), TMapDatabase::OpenMode::ReadOnly);
+        db.BeginScan({at.X - r, at.Y - r, at.X + r, at.Y + r}, kPartView, 0, false, false, nullptr);
+        int32_t best = 4 * kPartView.ScaleDen;
+        TObjEntry e;
+        TLongPoint node;
+        uint16_t index = 0;
+        n = 0;
+        db.NearestNode(kPartView, true, best, n, e, node, index);
+        benchmark::DoNotOptimize(node);
+    }
+    state.counters["found"] = n;
+}
+
+// Floor: the file's bytes read front to back into memory.
+void BM_FloorReadFile(benchmark::State& state) {
+    const std::string& path = LayerFile();
+    std::vector<char> buf;
+    for (auto _ : state) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        const off_t size = ::lseek(fd, 0, SEEK_END);
+        buf.resize(static_cast<size_t>(size));
+        size_t done = 0;
+        while (done < buf.size()) {
+            const ssize_t got = ::pread(fd, buf.data() + done, std::min<size_t>(65536, buf.size() - done), done);
+            if (got <= 0) break;
+            done += static_cast<size_t>(got);
+        }
+        ::close(fd);
+        benchmark::DoNotOptimize(buf.data());
+    }
+    state.counters["bytes"] = static_cast<double>(buf.size());
+}
+
+// Floor: the header, then every allocated index block (last block first when reverse).
+void FloorReadIndex(benchmark::State& state, bool reverse) {
+    const std::string& path = LayerFile();
+    std::vector<uint8_t> header(FirstBlockPos), block(IndexBlockSize);
+    for (auto _ : state) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (::pread(fd, header.data(), header.size(), 0) != static_cast<ssize_t>(header.size())) state.SkipWithError("short");
+        for (int i = 0; i < MaxBlocks; ++i) {
+            const int b = reverse ? MaxBlocks - 1 - i : i;
+            int32_t pos;
+            std::memcpy(&pos, header.data() + 44 + 4 * b, 4);
+            if (pos > 0 && ::pread(fd, block.data(), block.size(), pos) <= 0) state.SkipWithError("short");
+            benchmark::DoNotOptimize(block.data());
+        }
+        ::close(fd);
+    }
+}
+
+void BM_FloorReadIndex(benchmark::State& state) { FloorReadIndex(state, false); }
+void BM_FloorReadIndexBackwards(benchmark::State& state) { FloorReadIndex(state, true); }
+
+BENCHMARK(BM_AddAllObjects)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_PaintWholeWorld)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaintOnePercent)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HitTest)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NearestNode)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FloorReadFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FloorReadIndex)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FloorReadIndexBackwards)->Unit(benchmark::kMillisecond);
+
+// Keeps each benchmark's time per iteration for the ratios printed at the end.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        // The median of repetitions when there are some, else the single run.
+        for (const Run& r : runs) {
+            if (r.error_occurred) continue;
+            const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
+            if (median || (r.run_type == Run::RT_Iteration && !medians.count(r.run_name.function_name)))
+                times[r.run_name.function_name] = r.GetAdjustedRealTime();
+            if (median) medians.insert(r.run_name.function_name);
+        }
+    }
+    std::map<std::string, double> times;
+    std::set<std::string> medians;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    auto ratio = [&](const char* ours, const char* peer, double target) {
+        if (!reporter.times.count(ours) || !reporter.times.count(peer)) return;
+        const double r = reporter.times[ours] / reporter.times[peer];
+        std::printf("ratio %-20s / %-18s = %6.2f  (target <= %.1f: %s)\n", ours, peer, r, target,
+                    r <= target ? "met" : "missed");
+    };
+    ratio("BM_PaintWholeWorld", "BM_FloorReadFile", 3.0);
+    ratio("BM_PaintOnePercent", "BM_FloorReadIndex", 1.5);
+    ratio("BM_HitTest", "BM_FloorReadIndex", 1.5);
+    ratio("BM_NearestNode", "BM_FloorReadIndex", 1.5);
+    std::system(("rm -rf " + Folder()).c_str());
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,70 @@
+#pragma once
+// Fields of a 43-byte index entry read straight from its bytes, so the scans can reject most
+// entries without decoding them. Private to the store.
+#include <cstdint>
+#include <cstring>
+
+#include "mapstore/Geometry.h"
+#include "mapstore/Types.h"
+#include "platform/Errors.h"
+
+namespace tsy::raw {
+
+template <class T> inline T Field(const uint8_t* p) {
+    T v;
+    std::memcpy(&v, p, sizeof v); // the targets are little-endian
+    return v;
+}
+
+inline uint8_t Kind(const uint8_t* e) { return e[0]; }
+inline int8_t Level(const uint8_t* e) { return static_cast<int8_t>(e[1]); }
+inline TLongPoint Anchor(const uint8_t* e) { return {Field<int32_t>(e + 2), Field<int32_t>(e + 6)}; }
+inline TLongRect Bounds(const uint8_t* e) {
+    return {Field<int32_t>(e + 10), Field<int32_t>(e + 14), Field<int32_t>(e + 18), Field<int32_t>(e + 22)};
+}
+inline uint8_t GMOnly(const uint8_t* e) { return e[30]; }
+inline int32_t DataPos(const uint8_t* e) { return Field<int32_t>(e + 31); }
+
+inline TObjEntry Decode(const uint8_t* p) {
+    TObjEntry e;
+    e.Kind = p[0];
+    e.Level = static_cast<int8_t>(p[1]);
+    e.Anchor = Anchor(p);
+    e.Bounds = Bounds(p);
+    e.LinkPos = Field<int32_t>(p + 26);
+    e.GMOnly = p[30];
+    e.DataPos = DataPos(p);
+    e.NameDX = Field<int16_t>(p + 35);
+    e.NameDY = Field<int16_t>(p + 37);
+    e.Reserved = Field<int32_t>(p + 39);
+    return e;
+}
+
+// Kinds whose stored extent is in pixel units and must be scaled for a view.
+inline bool PixelExtent(uint8_t kind) { return kind == okSymbol || kind == okLabel || kind == okMarker; }
+
+// PixelsToWorld for one view, remembering recent results: the extents of a layer's symbols
+// and markers come in few sizes, and a pass would otherwise divide twice per entry.
+class ExtentScaler {
+public:
+    explicit ExtentScaler(const TViewTransform& view) : view_(view) {
+        if (view.ScaleNum <= 0 || view.ScaleDen <= 0) throw ERangeError();
+    }
+    const TViewTransform& View() const { return view_; }
+    int64_t operator()(int64_t v) {
+        Slot& s = slots_[static_cast<uint64_t>(v) % kSlots];
+        if (!s.used || s.v != v) s = {v, PixelsToWorld(v, view_), true};
+        return s.world;
+    }
+
+private:
+    struct Slot {
+        int64_t v = 0, world = 0;
+        bool used = false;
+    };
+    static constexpr size_t kSlots = 64;
+    TViewTransform view_;
+    Slot slots_[kSlots];
+};
+
+} // namespace tsy::raw
