@@ -28,7 +28,9 @@ class QScrollBar;
 namespace tsy {
 
 class ImageCanvas;
+class PrintJob;
 class TMapHost;
+class TMapLayer;
 class Tworld;
 
 // The displayed MapLayers entries: bit i of byte i div 8, least significant bit first.
@@ -71,6 +73,8 @@ std::string FormatNumber(double v, int decimals);
 // true-colour surface a picture carries no palette to realise, so it only tells whether
 // one was drawn.
 extern const void* LastPalette;
+// A map layer's label font as the canvas takes it.
+tsy::Font LabelFontOf(const TMapLayer& layer);
 void ResetLastPalette();
 
 class TMapper : public QWidget, public TWorldWindow, public TMapWindowSurface {
@@ -162,7 +166,7 @@ class TMapper : public QWidget, public TWorldWindow, public TMapWindowSurface {
     // none is installed).
     void PrintMap();
     // The same onto a document already begun.
-    void PrintMapTo(class PrintJob& job);
+    void PrintMapTo(PrintJob& job);
     // The map area as the offscreen renders see it: no selection, no drawing-grid dots.
     Bitmap RenderMapArea();
 
@@ -235,6 +239,7 @@ class TMapper : public QWidget, public TWorldWindow, public TMapWindowSurface {
     void keyPressEvent(QKeyEvent* e) override;
     void changeEvent(QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
+    bool event(QEvent* e) override;
 
   private:
     void CreateControls();
@@ -257,12 +262,16 @@ class TMapper : public QWidget, public TWorldWindow, public TMapWindowSurface {
     void DrawDots(Canvas& canvas, const ScreenRect& rect);
     void DrawSquareGrid(Canvas& canvas, const TLongRect& r, int32_t s);
     void DrawHexGrid(Canvas& canvas, const TLongRect& r, int32_t s);
+    void DrawSelectionOn(Canvas& canvas);
+    // After a scroll: the selection's screen geometry from the new view.
+    void RecomputeSelection();
 
     TMapHost& host_;
     std::unique_ptr<ImageCanvas> surface_;
     QRegion pending_;
     bool active_ = false;
     bool closed_ = false;
+    int sizeW_ = 0, sizeH_ = 0; // the client size the view was last fitted to
 
     QMenu* editMenu_ = nullptr;
     QMenu* viewMenu_ = nullptr;
