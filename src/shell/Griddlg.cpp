@@ -1,0 +1,118 @@
+// The gridding dialog.
+#include "shell/Griddlg.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+#include <limits>
+
+#include "controls/numedit.h"
+#include "shell/Layerdlg.h"
+#include "world/World.h"
+
+namespace tsy {
+
+int32_t RoundGridSize(int32_t size) {
+    constexpr int64_t unit = 14;
+    int64_t s = size;
+    int64_t q = s / unit;
+    if (s % unit != 0 && s < 0) --q; // down, also below zero
+    int64_t r = q * unit;
+    if (r < std::numeric_limits<int32_t>::min()) r += unit;
+    return static_cast<int32_t>(r);
+}
+
+TGriddingDlg::TGriddingDlg(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+    setWindowTitle("Gridding");
+    setModal(true);
+
+    Gridcheckbox = new QCheckBox("Draw grid in this map window?", this);
+    Gridcheckbox->setObjectName("Gridcheckbox");
+
+    gridtypeGroup = new QGroupBox("Grid Type", this);
+    gridtypeGroup->setObjectName("gridtypeGroup");
+    SquareBtn = new QRadioButton("Square ", gridtypeGroup);
+    HexBtn = new QRadioButton("Hex", gridtypeGroup);
+    typeButtons_ = new QButtonGroup(this);
+    typeButtons_->addButton(SquareBtn, 0);
+    typeButtons_->addButton(HexBtn, 1);
+    auto* typeLayout = new QVBoxLayout(gridtypeGroup);
+    typeLayout->addWidget(SquareBtn);
+    typeLayout->addWidget(HexBtn);
+    SquareBtn->setChecked(true);
+
+    Gridsize = new TNumberEdit(this);
+    Gridsize->setObjectName("Gridsize");
+    Gridsize->SetEntryRequired(TNumberEditType::floatingpointvalue);
+    Gridsize->SetDisplayFormat("0.00;(0.00)");
+    Gridsize->SetAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    Gridsize->setFixedWidth(110);
+    auto* sizeLabel = new QLabel("Grid Size", this);
+    sizeLabel->setBuddy(Gridsize);
+
+    OKBtn = new QPushButton("OK", this);
+    OKBtn->setObjectName("OKBtn");
+    OKBtn->setDefault(true);
+    CancelBtn = new QPushButton("Cancel", this);
+    CancelBtn->setObjectName("CancelBtn");
+
+    auto* sizeRow = new QHBoxLayout;
+    sizeRow->addWidget(sizeLabel);
+    sizeRow->addWidget(Gridsize);
+    sizeRow->addStretch();
+
+    auto* fields = new QVBoxLayout;
+    fields->addWidget(Gridcheckbox);
+    fields->addWidget(gridtypeGroup);
+    fields->addLayout(sizeRow);
+
+    auto* buttons = new QVBoxLayout;
+    buttons->addWidget(OKBtn);
+    buttons->addWidget(CancelBtn);
+    buttons->addStretch();
+
+    auto* layout = new QHBoxLayout(this);
+    layout->addLayout(fields);
+    layout->addSpacing(12);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    connect(OKBtn, &QPushButton::clicked, this, [this] {
+        // Only typed text is read: an untouched field keeps its exact value, not the rounded
+        // one it shows.
+        if (Gridsize->isModified()) Gridsize->ReadText();
+        accept();
+    });
+    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TGriddingDlg::LoadFrom(const Tworld& world) {
+    Gridcheckbox->setChecked(world.GridOn);
+    (world.GridType == 1 ? HexBtn : SquareBtn)->setChecked(true);
+    int32_t size = world.GridSize;
+    if (world.GridType == 1) size = RoundGridSize(size);
+    Gridsize->SetValue(world.UserFromWorld(size, 0).first);
+}
+
+void TGriddingDlg::ApplyTo(Tworld& world) const {
+    world.GridOn = Gridcheckbox->isChecked();
+    world.GridType = SquareBtn->isChecked() ? 0 : 1;
+    world.GridSize = RoundGridSize(world.WorldFromUser(static_cast<double>(Gridsize->Value()), 0).first);
+}
+
+bool TGriddingDlg::Execute(Tworld& world, QWidget* parent) {
+    TGriddingDlg dlg(parent);
+    dlg.LoadFrom(world);
+    if (RunModal(dlg) != QDialog::Accepted) return false;
+    dlg.ApplyTo(world);
+    return true;
+}
+
+} // namespace tsy

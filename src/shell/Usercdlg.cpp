@@ -1,0 +1,168 @@
+// The user coordinates dialog.
+#include "shell/Usercdlg.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "controls/numedit.h"
+#include "platform/System.h"
+#include "platform/qt/Text.h"
+#include "shell/Help.h"
+#include "shell/Layerdlg.h"
+#include "world/World.h"
+
+namespace tsy {
+
+namespace {
+
+// The entries of the Units box, in UnitKind order.
+const char* const UnitEntries[9] = {"Metres", "kilometres", "centimetres", "feet", "yards",
+                                    "miles", "leagues", "parsecs", "lightyears"};
+constexpr uint8_t CustomUnit = 9;
+constexpr size_t MaxUnitName = 255;
+
+TNumberEdit* CoordField(QWidget* parent, const char* name, const char* hint) {
+    auto* e = new TNumberEdit(parent);
+    e->setObjectName(name);
+    e->SetEntryRequired(TNumberEditType::floatingpointvalue);
+    e->SetDisplayFormat("0.;(0.)");
+    e->SetAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    e->setToolTip(hint);
+    e->setFixedWidth(110);
+    return e;
+}
+
+} // namespace
+
+TUserCoordsDlg::TUserCoordsDlg(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+    setWindowTitle("Set User Coordinates");
+    setModal(true);
+
+    Minx = CoordField(this, "Minx", "Enter minimum possible X value");
+    MaxX = CoordField(this, "MaxX", "Enter maximum possible X value");
+    MinY = CoordField(this, "MinY", "Enter minimum possible Y value");
+    MaxY = CoordField(this, "MaxY", "Enter maximum possible Y value");
+
+    Orientation = new QCheckBox("Y increases from bottom of screen?", this);
+    Orientation->setObjectName("Orientation");
+
+    Units = new QComboBox(this);
+    Units->setObjectName("Units");
+    Units->setEditable(true);
+    Units->setInsertPolicy(QComboBox::NoInsert);
+    for (const char* u : UnitEntries) Units->addItem(u);
+    Units->lineEdit()->setMaxLength(static_cast<int>(MaxUnitName));
+    Units->setToolTip("Select the unit type");
+
+    OKBtn = new QPushButton("OK", this);
+    OKBtn->setObjectName("OKBtn");
+    OKBtn->setDefault(true);
+    CancelBtn = new QPushButton("Cancel", this);
+    CancelBtn->setObjectName("CancelBtn");
+    HelpBtn = new QPushButton("&Help", this);
+    HelpBtn->setObjectName("HelpBtn");
+
+    auto* grid = new QGridLayout;
+    grid->addWidget(new QLabel("Minimum", this), 0, 1, Qt::AlignHCenter);
+    grid->addWidget(new QLabel("Maximum", this), 0, 2, Qt::AlignHCenter);
+    grid->addWidget(new QLabel("X", this), 1, 0);
+    grid->addWidget(Minx, 1, 1);
+    grid->addWidget(MaxX, 1, 2);
+    grid->addWidget(new QLabel("Y", this), 2, 0);
+    grid->addWidget(MinY, 2, 1);
+    grid->addWidget(MaxY, 2, 2);
+    grid->addWidget(Orientation, 3, 1, 1, 2);
+    auto* unitsLabel = new QLabel("Units", this);
+    unitsLabel->setBuddy(Units);
+    grid->addWidget(unitsLabel, 4, 0);
+    grid->addWidget(Units, 4, 1, 1, 2);
+
+    auto* buttons = new QVBoxLayout;
+    buttons->addWidget(OKBtn);
+    buttons->addWidget(CancelBtn);
+    buttons->addWidget(HelpBtn);
+    buttons->addStretch();
+
+    auto* layout = new QHBoxLayout(this);
+    layout->addLayout(grid);
+    layout->addSpacing(12);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    connect(OKBtn, &QPushButton::clicked, this, [this] {
+        // What was typed into the field that still has the focus counts; a field the user has
+        // not touched keeps its exact value, not the rounded one it shows.
+        for (TNumberEdit* e : {Minx, MaxX, MinY, MaxY})
+            if (e->isModified()) e->ReadText();
+        accept();
+    });
+    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+    connect(HelpBtn, &QPushButton::clicked, this, [] { HelpTopic("usercoords"); });
+}
+
+void TUserCoordsDlg::LoadFrom(const Tworld& world) {
+    const auto [x0, y0] = world.UserFromWorld(0, 0);
+    const auto [x1, y1] = world.UserFromWorld(WorldMax, WorldMax);
+    Minx->SetValue(x0);
+    MaxX->SetValue(x1);
+    if (y0 > y1) {
+        Orientation->setChecked(true);
+        MinY->SetValue(y1);
+        MaxY->SetValue(y0);
+    } else {
+        Orientation->setChecked(false);
+        MinY->SetValue(y0);
+        MaxY->SetValue(y1);
+    }
+    if (world.UnitKind == CustomUnit) {
+        Units->setCurrentIndex(-1);
+        Units->setEditText(FromCp1252(world.UnitName));
+    } else if (world.UnitKind < CustomUnit) {
+        Units->setCurrentIndex(world.UnitKind);
+    } else {
+        Units->setCurrentIndex(-1);
+        Units->setEditText(QString());
+    }
+}
+
+void TUserCoordsDlg::ApplyTo(Tworld& world) const {
+    const double minX = static_cast<double>(Minx->Value());
+    const double maxX = static_cast<double>(MaxX->Value());
+    const double minY = static_cast<double>(MinY->Value());
+    const double maxY = static_cast<double>(MaxY->Value());
+    world.OffsetX = minX;
+    world.ScaleX = (maxX - minX) / WorldMax;
+    world.ScaleY = (maxY - minY) / WorldMax;
+    if (Orientation->isChecked()) {
+        world.OffsetY = maxY;
+        world.ScaleY = -world.ScaleY;
+    } else {
+        world.OffsetY = minY;
+    }
+    std::string text = ToCp1252(Units->currentText());
+    for (uint8_t i = 0; i < CustomUnit; ++i)
+        if (files::SameText(text, UnitEntries[i])) {
+            world.UnitKind = i;
+            return;
+        }
+    if (text.size() > MaxUnitName) text.resize(MaxUnitName);
+    world.UnitKind = CustomUnit;
+    world.UnitName = text;
+}
+
+bool TUserCoordsDlg::Execute(Tworld& world, QWidget* parent) {
+    TUserCoordsDlg dlg(parent);
+    dlg.LoadFrom(world);
+    if (RunModal(dlg) != QDialog::Accepted) return false;
+    dlg.ApplyTo(world);
+    return true;
+}
+
+} // namespace tsy
