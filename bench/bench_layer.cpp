@@ -169,10 +169,10 @@ void BM_PaintOnePercent(benchmark::State& state) {
     state.counters["painted"] = count;
 }
 
-void BM_HitTest(benchmark::State& state) {
+// At a symbol (the scan stops there) and where nothing is (every entry is examined).
+void HitTest(benchmark::State& state, TLongPoint at) {
     LayerFile();
     const int32_t r = 4 * kPartView.ScaleDen; // 4 pixels
-    const TLongPoint at{125000000, 125000000};
     uint16_t n = 0;
     for (auto _ : state) {
         TMapDatabase db(LayerFile(), TMapDatabase::OpenMode::ReadOnly);
@@ -183,6 +183,8 @@ void BM_HitTest(benchmark::State& state) {
     }
     state.counters["found"] = n;
 }
+void BM_HitTest(benchmark::State& state) { HitTest(state, {125000000, 125000000}); }
+void BM_HitTestNothing(benchmark::State& state) { HitTest(state, {1000, 1000}); }
 
 void BM_NearestNode(benchmark::State& state) {
     LayerFile();
@@ -244,14 +246,16 @@ void FloorReadIndex(benchmark::State& state, bool reverse) {
 void BM_FloorReadIndex(benchmark::State& state) { FloorReadIndex(state, false); }
 void BM_FloorReadIndexBackwards(benchmark::State& state) { FloorReadIndex(state, true); }
 
-BENCHMARK(BM_AddAllObjects)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_PaintWholeWorld)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PaintOnePercent)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_HitTest)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_NearestNode)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FloorReadFile)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FloorReadIndex)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FloorReadIndexBackwards)->Unit(benchmark::kMillisecond);
+// Medians of repetitions: the figures are compared with each other on a shared machine.
+BENCHMARK(BM_AddAllObjects)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_PaintWholeWorld)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_PaintOnePercent)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_HitTest)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_HitTestNothing)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_NearestNode)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_FloorReadFile)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_FloorReadIndex)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_FloorReadIndexBackwards)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // Keeps each benchmark's time per iteration for the ratios printed at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -286,7 +290,8 @@ int main(int argc, char** argv) {
     ratio("BM_PaintWholeWorld", "BM_FloorReadFile", 3.0);
     ratio("BM_PaintOnePercent", "BM_FloorReadIndex", 1.5);
     ratio("BM_HitTest", "BM_FloorReadIndex", 1.5);
-    ratio("BM_NearestNode", "BM_FloorReadIndex", 1.5);
+    ratio("BM_HitTestNothing", "BM_FloorReadIndexBackwards", 1.5);
+    ratio("BM_NearestNode", "BM_FloorReadIndexBackwards", 1.5);
     std::system(("rm -rf " + Folder()).c_str());
     benchmark::Shutdown();
     return 0;

@@ -70,14 +70,6 @@ void SetPixelExtent(const ScreenRect& s, TObjEntry& e) {
     }
 }
 
-bool RectsMeet(const TLongRect& a, const TLongRect& b) {
-    return !(b.Right < a.Left || a.Right < b.Left || b.Bottom < a.Top || a.Bottom < b.Top);
-}
-
-bool ScreenRectsMeet(const ScreenRect& a, const ScreenRect& b) {
-    return !(b.Right < a.Left || a.Right < b.Left || b.Bottom < a.Top || a.Bottom < b.Top);
-}
-
 int32_t ManhattanDist(int32_t x1, int32_t x2, int32_t y1, int32_t y2) {
     const int64_t d = std::llabs(int64_t{y1} - y2) + std::llabs(int64_t{x1} - x2);
     if (d > std::numeric_limits<int32_t>::max()) throw ERangeError();

@@ -49,8 +49,12 @@ template <class ToWorld> void ScaleEntryExtentWith(ToWorld&& toWorld, TObjEntry&
 void SetPixelExtent(const ScreenRect& screenRect, TObjEntry& entry);
 
 // Touching edges meet.
-bool RectsMeet(const TLongRect& a, const TLongRect& b);
-bool ScreenRectsMeet(const ScreenRect& a, const ScreenRect& b);
+inline bool RectsMeet(const TLongRect& a, const TLongRect& b) {
+    return !(b.Right < a.Left || a.Right < b.Left || b.Bottom < a.Top || a.Bottom < b.Top);
+}
+inline bool ScreenRectsMeet(const ScreenRect& a, const ScreenRect& b) {
+    return !(b.Right < a.Left || a.Right < b.Left || b.Bottom < a.Top || a.Bottom < b.Top);
+}
 
 // |y1 - y2| + |x1 - x2|; throws ERangeError when it does not fit 32 bits.
 int32_t ManhattanDist(int32_t x1, int32_t x2, int32_t y1, int32_t y2);
