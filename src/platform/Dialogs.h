@@ -30,6 +30,8 @@ struct FileDialogSpec {
     std::string InitialDir;
     std::string FileName; // in: proposed name; out: the chosen file
     bool MustExist = false;
+    bool OverwritePrompt = false; // save: ask before replacing an existing file
+    bool RejectReadOnly = false;  // save: a read-only file is not accepted
 };
 
 class Dialogs {

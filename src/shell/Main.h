@@ -1,36 +1,178 @@
 #pragma once
-// The main window: the multiple-document frame that hosts the map, note and image windows
-// and carries the commands on the world as a whole.
+// The main window: the multiple-document frame that hosts the map, note and image windows,
+// owns the world and carries the commands on the world as a whole. The class is spread over
+// files by concern: Main.cpp (frame, document windows, active window), MainMenus.cpp (menus,
+// speed bar, menu merging), MainWorldCommands.cpp (world, print, options, help),
+// MainLayerCommands.cpp (the layer commands).
 #include <QList>
 #include <QMainWindow>
+#include <QPointer>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
+#include "mapwindow/MapHost.h"
+#include "shell/MainHooks.h"
+#include "world/World.h"
+#include "world/WorldFile.h"
+
+class QAction;
+class QDialog;
 class QMdiArea;
 class QMdiSubWindow;
+class QMenu;
+class QToolBar;
+class QToolButton;
 
 namespace tsy {
 
-class TMainForm : public QMainWindow {
+class TMapper;
+
+class TMainForm : public QMainWindow, public TWorldWindowHost, public TMapHost {
     Q_OBJECT
   public:
     explicit TMainForm(QWidget* parent = nullptr);
+    // Shutdown: the temporary world files are deleted, the world and the clipboard object
+    // freed.
     ~TMainForm() override;
 
     QMdiArea* MdiArea() const { return mdi_; }
-    // The open document windows, front-most first.
-    QList<QMdiSubWindow*> DocumentWindows() const;
-    // The active document window, or nullptr.
+    // The document frames, front-most first.
+    QList<QMdiSubWindow*> DocumentFrames() const;
+    // The active document frame (also while another top-level window has the focus), or
+    // nullptr.
     QMdiSubWindow* ActiveDocument() const;
+    // The widget inside a document frame.
+    static QWidget* DocumentOf(const QMdiSubWindow* frame);
+    static TMapper* MapperOf(const QMdiSubWindow* frame);
+    // The map windows, front-most first.
+    std::vector<TMapper*> MapWindows() const;
+    // The map window that was activated last, or nullptr.
+    TMapper* CurrentMapWindow() const { return currentMap_; }
+    // Puts a document window into a frame of its own in front of the others and shows it.
+    QMdiSubWindow* AddDocumentWindow(QWidget* window);
+    // A map window as a new window (all map layers displayed, the view fitted), shown.
+    TMapper* NewMapWindow();
+
+    // TWorldWindowHost.
+    std::vector<TWorldWindow*> DocumentWindows() override;
+    // Asks every window first and closes none when one refuses (EAbort).
+    void CloseDocumentWindows() override;
+    TWorldWindow* CreateDocumentWindow(const TWindowData& data) override;
+
+    // TMapHost.
+    Tworld& World() override { return world_; }
+    void PerformBackJump() override;
+    void MapperActivated(TMapper* mapper) override;
+    void MapperDeactivated(TMapper* mapper) override;
+    void MapperClosed(TMapper* mapper) override;
+
+    // Object creation asks for a name while this is checked.
+    bool NameObjects() const;
+
+    void SetPalettes(std::unique_ptr<TPalettes> palettes);
+    TPalettes& Palettes() { return *palettes_; }
+    TDocumentFactory Factory;
+
+    // --- World (MainWorldCommands.cpp) ---
+    // Opens a world file and makes it the current world (its name becomes WorldFileName).
+    void OpenWorld(const std::string& fileName);
+    void SaveWorld(const std::string& fileName);
+
+    // --- Layers (MainLayerCommands.cpp) ---
+    // Add Layer after its dialog: the extension of fileName, case ignored, decides.
+    void AddLayerFile(const std::string& fileName);
+    void NewLayerFile(const std::string& fileName);
+    // The removal steps of Remove Layer, also used when an image window closes.
+    void RemoveLayerFile(const std::string& fileName);
+    // Save Layer As after the chooser and the dialog.
+    void SaveLayerCopy(const std::string& layerFile, const std::string& newFile);
+    // Enables or disables the palette's drawing tools from the world's drawing layer.
+    void UpdateDrawingTools();
+    // Called by the tool palette on every tool change.
+    void EndEditsInAllMapWindows();
+    // An image window closed: its layer leaves the world.
+    void ImageWindowClosed(const std::string& fileName);
+
+    // --- Commands, each run inside the error guard when chosen ---
+    void NewWorld1Click();
+    void OpenWorld1Click();
+    void SaveWorldAs1Click();
+    void BackJump1Click();
+    void AddLayertoWorld1Click();
+    void NewLayer1Click();
+    void RemoveLayer1Click();
+    void SaveLayerAs1Click();
+    void Print1Click();
+    void PrintSetup1Click();
+    void Exit1Click();
+    void SetUserCoordinates1Click();
+    void Preferences1Click();
+    void NameObjectsascreated1Click();
+    void Tile1Click();
+    void Cascade1Click();
+    void ArrangeAll1Click();
+    void Map1Click();
+    void Contents1Click();
+    void SearchforHelpOn1Click();
+    void HowtoUseHelp1Click();
+    void About1Click();
+    void DownLevelBtnClick();
+    void UpLevelBtnClick();
+    void LayerControlBtnClick();
+
+    // Menu enabling when the File and the Window menu open.
+    void File1Click();
+    void Window1Click();
+
+    // The menu bar as shown: the main window's menus merged with the active document's.
+    QList<QMenu*> MenuBarMenus() const;
+    // The speed button or menu item of that name.
+    QToolButton* SpeedButton(const QString& name) const;
+    QAction* Item(const QString& name) const;
+
+    // The active-window handler: shows or hides the palettes for the window now active.
+    void ActiveFormChange();
+    // The same for a given window (nullptr: none is active).
+    void ActiveFormChangeTo(QWidget* active);
 
   signals:
-    // The active document window changed (nullptr: none is active).
-    void DocumentActivated(QMdiSubWindow* window);
+    // The active document frame changed (nullptr: none).
+    void DocumentActivated(QMdiSubWindow* frame);
+
+  protected:
+    void closeEvent(QCloseEvent* e) override;
 
   private:
-    // Menus, the speed bar and the world commands attach here; each group of commands
-    // lives in its own Main*.cpp file.
+    // MainMenus.cpp
     void CreateCommands();
+    void CreateSpeedBar();
+    QAction* AddItem(QMenu* menu, const char* name, const QString& caption, const QString& hint,
+                     void (TMainForm::*command)(), const QKeySequence& shortcut = {});
+    void MergeMenus(QMdiSubWindow* frame);
+    void FillWindowList();
+    void DocumentChanged(QMdiSubWindow* frame);
 
-    QMdiArea* mdi_;
+    // MainLayerCommands.cpp
+    void MapLayerInserted(int index);
+    void MapLayerRemoved(int index);
+    void ShowNoteWindow();
+    void ShowImageWindow(const std::string& fileName);
+
+    Tworld world_;
+    QMdiArea* mdi_ = nullptr;
+    TMapper* currentMap_ = nullptr;
+    std::unique_ptr<TPalettes> palettes_;
+
+    std::vector<std::pair<int, QMenu*>> menus_; // the main window's own, by group number
+    QMenu* windowMenu_ = nullptr;
+    QMenu* windowList_ = nullptr;
+    QAction* windowListSeparator_ = nullptr;
+    QToolBar* speedBar_ = nullptr;
+    std::vector<QAction*> mapButtons_; // shown while a map window is active
+    QPointer<QMdiSubWindow> mergedWith_;
 };
 
 } // namespace tsy

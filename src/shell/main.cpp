@@ -1,7 +1,9 @@
-// Start-up: the application object with its error guard, the main window, the event loop.
+// Start-up: the application object with its error guard, the about box as splash screen,
+// the main window, the event loop.
 #include <memory>
 
 #include "platform/qt/Application.h"
+#include "shell/About1.h"
 #include "shell/Main.h"
 
 int main(int argc, char** argv) {
@@ -10,11 +12,16 @@ int main(int argc, char** argv) {
     app.SetHelpFile("TESSANY.HLP");
 
     std::unique_ptr<tsy::TMainForm> form;
-    if (!tsy::Guarded([&] {
-            form = std::make_unique<tsy::TMainForm>();
-            form->show();
-        }))
-        return 1;
+    {
+        // The splash goes when the main window stands, also when making it failed.
+        tsy::TAboutBox splash;
+        splash.ShowAsSplash();
+        if (!tsy::Guarded([&] {
+                form = std::make_unique<tsy::TMainForm>();
+                form->show();
+            }))
+            return 1;
+    }
     // Every event handler runs inside the application's guard from here on.
     const int code = app.exec();
     form.reset(); // shutdown is the destruction of the main window, before the application's

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontDialog>
 #include <QInputDialog>
 #include <QLineEdit>
@@ -141,9 +142,17 @@ bool QtDialogs::FileDialog(FileDialogSpec& spec, bool save) {
     // The extension is added when the user typed none.
     if (!spec.DefaultExt.empty()) dlg.setDefaultSuffix(FromCp1252(spec.DefaultExt));
     if (!spec.FileName.empty()) dlg.selectFile(QFile::decodeName(spec.FileName.c_str()));
-    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return false;
-    spec.FileName = LocalName(dlg.selectedFiles().front());
-    return true;
+    if (save) dlg.setOption(QFileDialog::DontConfirmOverwrite, !spec.OverwritePrompt);
+    for (;;) {
+        if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return false;
+        const QFileInfo chosen(dlg.selectedFiles().front());
+        if (save && spec.RejectReadOnly && chosen.exists() && !chosen.isWritable()) {
+            QMessageBox::warning(&dlg, dlg.windowTitle(), chosen.fileName() + "\nThis file is read-only.");
+            continue;
+        }
+        spec.FileName = LocalName(chosen.filePath());
+        return true;
+    }
 }
 
 bool QtDialogs::OpenFile(FileDialogSpec& spec) {

@@ -1,0 +1,200 @@
+// The layer commands of the main window: add, new, remove and save-as, and keeping every map
+// window's displayed layers in step with the world's MapLayers.
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <system_error>
+
+#include "mapstore/MapDatabase.h"
+#include "mapwindow/Map.h"
+#include "platform/Dialogs.h"
+#include "platform/System.h"
+#include "shell/Layerdlg.h"
+#include "shell/Main.h"
+#include "shell/MainState.h"
+#include "world/Backdrop.h"
+
+namespace tsy {
+
+namespace {
+const char* const kLayerFilter =
+    "Map Layers|*.lym|Note Layers|*.lyn|Backdrop Layers|*.lyb|Images|*.bmp;*.gif";
+
+std::string UpperExt(const std::string& fileName) {
+    std::string ext = files::FileExt(fileName);
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::toupper(c); });
+    return ext;
+}
+
+FileDialogSpec LayerDialog(const char* title) {
+    FileDialogSpec spec;
+    spec.Title = title;
+    spec.Filter = kLayerFilter;
+    spec.DefaultExt = "lym";
+    return spec;
+}
+
+// Two names of one file, however spelt.
+bool SameFile(const std::string& a, const std::string& b) {
+    if (a == b) return true;
+    std::error_code ec;
+    return std::filesystem::equivalent(a, b, ec) && !ec;
+}
+} // namespace
+
+void TMainForm::AddLayertoWorld1Click() {
+    FileDialogSpec spec = LayerDialog("Open Layer");
+    spec.MustExist = true;
+    if (!UI().OpenFile(spec)) return;
+    AddLayerFile(spec.FileName);
+}
+
+void TMainForm::AddLayerFile(const std::string& fileName) {
+    const std::string ext = UpperExt(fileName);
+    if (ext == ".LYM" || ext == ".LYB") {
+        std::unique_ptr<TLayer> layer;
+        if (ext == ".LYM")
+            layer = std::make_unique<TMapLayer>(); // AddLayer takes the zoom range from the file's header
+        else
+            layer = std::make_unique<TBackdropLayer>(fileName, world_);
+        const int before = world_.MapLayers.Count();
+        const int index = world_.AddLayer(fileName, std::move(layer));
+        // A layer already in the world is refused with a warning; nothing moved then.
+        if (world_.MapLayers.Count() > before) MapLayerInserted(index);
+    } else if (ext == ".LYN") {
+        world_.AddLayer(fileName, std::make_unique<TNoteLayer>());
+        shell::NoteFileName = fileName;
+        shell::NoteNumber = 0;
+        shell::NewNoteMode = false;
+        ShowNoteWindow();
+    } else if (ext == ".BMP" || ext == ".GIF") {
+        // Until the image window exists the picture has nowhere to be shown, and an image
+        // layer without its window could never leave the world, so nothing is added.
+        if (Factory.ImageWindow) {
+            ShowImageWindow(fileName);
+            world_.AddLayer(fileName, std::make_unique<TImageLayer>());
+        }
+    }
+    UpdateDrawingTools();
+}
+
+void TMainForm::NewLayer1Click() {
+    FileDialogSpec spec = LayerDialog("New Layer");
+    spec.OverwritePrompt = true;
+    spec.RejectReadOnly = true;
+    if (!UI().SaveFile(spec)) return;
+    NewLayerFile(spec.FileName);
+}
+
+void TMainForm::NewLayerFile(const std::string& fileName) {
+    const std::string ext = UpperExt(fileName);
+    if (ext == ".LYM") {
+        // The map layer file comes into being when the layer is first drawn on.
+        const int before = world_.MapLayers.Count();
+        world_.AddLayer(fileName, std::make_unique<TMapLayer>());
+        if (world_.MapLayers.Count() > before) MapLayerInserted(0);
+        UpdateDrawingTools();
+    } else if (ext == ".LYN") {
+        shell::NoteFileName = fileName;
+        shell::NoteNumber = 0;
+        shell::NewNoteMode = true;
+        ShowNoteWindow();
+    }
+}
+
+void TMainForm::RemoveLayer1Click() {
+    const std::optional<std::string> chosen = TLayerSelect::Execute(
+        "REMOVE LAYER", "Select layer to remove", world_, {lkMap, lkNote, lkBackdrop}, this);
+    if (!chosen) return;
+    RemoveLayerFile(*chosen);
+}
+
+void TMainForm::RemoveLayerFile(const std::string& fileName) {
+    const bool mapEntry = world_.MapLayers.IndexOf(fileName) >= 0;
+    if (mapEntry) EndEditsInAllMapWindows();
+    const int index = world_.RemoveLayer(fileName);
+    UpdateDrawingTools();
+    if (mapEntry && index >= 0) MapLayerRemoved(index);
+}
+
+void TMainForm::SaveLayerAs1Click() {
+    const std::optional<std::string> chosen =
+        TLayerSelect::Execute("Choose LAYER", "Select layer to save", world_, {lkMap}, this);
+    if (!chosen) return;
+    FileDialogSpec spec;
+    spec.Title = "Save Layer As...";
+    spec.Filter = "Map Layer file|*.lym";
+    spec.DefaultExt = "lym";
+    spec.RejectReadOnly = true;
+    if (!UI().SaveFile(spec)) return;
+    SaveLayerCopy(*chosen, spec.FileName);
+}
+
+void TMainForm::SaveLayerCopy(const std::string& layerFile, const std::string& newFile) {
+    // Copying a file onto itself would append every object to its own index.
+    if (SameFile(newFile, layerFile)) return;
+    TMapDatabase dest(newFile);
+    TMapDatabase source(layerFile, TMapDatabase::OpenMode::ReadOnly);
+    source.CopyAllTo(dest);
+    source.Close();
+    dest.Close();
+}
+
+void TMainForm::MapLayerInserted(int index) {
+    // Selections name layers by index, which has just changed under them.
+    EndEditsInAllMapWindows();
+    const std::vector<TMapper*> maps = MapWindows();
+    for (TMapper* map : maps) {
+        map->DisplayedLayers.InsertAt(index);
+        map->InvalidateAll();
+        map->UpdateCaption();
+    }
+    if (maps.empty()) NewMapWindow();
+}
+
+void TMainForm::MapLayerRemoved(int index) {
+    for (TMapper* map : MapWindows()) {
+        map->DisplayedLayers.RemoveAt(index);
+        map->InvalidateAll();
+        map->UpdateCaption();
+    }
+}
+
+void TMainForm::UpdateDrawingTools() {
+    palettes_->EnableDrawingTools(world_.DrawingLayer >= 0);
+}
+
+void TMainForm::EndEditsInAllMapWindows() {
+    std::vector<TMapper*> maps = MapWindows();
+    std::reverse(maps.begin(), maps.end());
+    for (TMapper* map : maps) {
+        map->PopupArmed = false;
+        if (map->Selected) {
+            map->DrawSelection();
+            map->Selected = false;
+            map->SelObject.reset();
+        }
+        if (map->NodeEditing) {
+            map->NodeEditing = false;
+            map->EditPoints.clear();
+            map->InvalidateAll();
+        }
+    }
+}
+
+void TMainForm::ImageWindowClosed(const std::string& fileName) {
+    RemoveLayerFile(fileName);
+}
+
+void TMainForm::ShowNoteWindow() {
+    // Nothing to show until the note window is plugged into Factory.
+    if (!Factory.NoteWindow) return;
+    if (QWidget* w = Factory.NoteWindow(*this)) AddDocumentWindow(w);
+}
+
+void TMainForm::ShowImageWindow(const std::string& fileName) {
+    if (!Factory.ImageWindow) return;
+    if (QWidget* w = Factory.ImageWindow(*this, fileName)) AddDocumentWindow(w);
+}
+
+} // namespace tsy

@@ -1,0 +1,211 @@
+// The world commands of the main window, printing, the options and help.
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPrintDialog>
+#include <QPrinter>
+
+#include "mapwindow/Map.h"
+#include "platform/Dialogs.h"
+#include "platform/Errors.h"
+#include "platform/System.h"
+#include "platform/qt/Printer.h"
+#include "shell/About1.h"
+#include "shell/Help.h"
+#include "shell/Main.h"
+#include "shell/MainState.h"
+#include "shell/Usercdlg.h"
+#include "world/WorldFile.h"
+
+namespace tsy {
+
+namespace {
+const char* const kWorldFilter = "World files|*.wld";
+
+// A map window's own command, found among its menus by name; nothing when it has none.
+void RunMapCommand(TMapper* map, const QString& name) {
+    if (!map) return;
+    for (const auto& menu : map->Menus())
+        for (QAction* a : menu.second->findChildren<QAction*>())
+            if (a->objectName() == name) {
+                a->trigger();
+                return;
+            }
+}
+} // namespace
+
+void TMainForm::OpenWorld(const std::string& fileName) {
+    // Once the old world has been let go, a failure must not leave its name on the part of
+    // the new one that was read: a later save would overwrite the old file with it.
+    class DiscardWatch final : public TWorldWindowHost {
+      public:
+        explicit DiscardWatch(TMainForm& f) : form(f) {}
+        std::vector<TWorldWindow*> DocumentWindows() override { return form.DocumentWindows(); }
+        void CloseDocumentWindows() override {
+            form.CloseDocumentWindows();
+            discarded = true;
+        }
+        TWorldWindow* CreateDocumentWindow(const TWindowData& d) override {
+            return form.CreateDocumentWindow(d);
+        }
+        TMainForm& form;
+        bool discarded = false;
+    } host(*this);
+    try {
+        shell::WorldFileName = OpenWorldFile(fileName, world_, &host);
+    } catch (...) {
+        if (host.discarded) shell::WorldFileName.clear();
+        UpdateDrawingTools();
+        throw;
+    }
+    UpdateDrawingTools();
+}
+
+void TMainForm::SaveWorld(const std::string& fileName) {
+    SaveWorldFile(fileName, world_, this);
+}
+
+void TMainForm::NewWorld1Click() {
+    // A window that refuses to close stops the command before anything is let go.
+    CloseDocumentWindows();
+    world_.Clear();
+    shell::WorldFileName.clear();
+    UpdateDrawingTools();
+}
+
+void TMainForm::OpenWorld1Click() {
+    FileDialogSpec spec;
+    spec.Title = "Open World";
+    spec.Filter = kWorldFilter;
+    spec.DefaultExt = "wld";
+    spec.MustExist = true;
+    if (!UI().OpenFile(spec)) return;
+    OpenWorld(spec.FileName);
+}
+
+void TMainForm::SaveWorldAs1Click() {
+    FileDialogSpec spec;
+    spec.Filter = kWorldFilter;
+    spec.DefaultExt = "wld";
+    spec.FileName = shell::WorldFileName.empty() ? "World1.wld" : shell::WorldFileName;
+    spec.OverwritePrompt = true;
+    spec.RejectReadOnly = true;
+    if (!UI().SaveFile(spec)) return;
+    SaveWorld(spec.FileName);
+    shell::WorldFileName = spec.FileName;
+}
+
+void TMainForm::BackJump1Click() {
+    PerformBackJump();
+}
+
+void TMainForm::PerformBackJump() {
+    if (shell::TempWorldFiles.empty()) return;
+    const std::string name = shell::TempWorldFiles.back();
+    OpenWorld(name);
+    // The world is back; its temporary file has served and goes now rather than at
+    // shutdown, as no list names it any more.
+    shell::TempWorldFiles.pop_back();
+    files::Delete(name);
+}
+
+void TMainForm::Print1Click() {
+    QMdiSubWindow* frame = ActiveDocument();
+    if (!frame) return;
+    QWidget* doc = DocumentOf(frame);
+    if (TMapper* map = MapperOf(frame)) {
+        map->PrintMap();
+    } else if (doc && doc->inherits("tsy::TEditForm")) {
+        if (Factory.PrintNote) Factory.PrintNote(doc);
+    } else {
+        QPrinter printer;
+        QPrintDialog dlg(&printer, this);
+        if (dlg.exec() == QDialog::Accepted) UI().ShowMessage("Not yet implemented");
+    }
+}
+
+void TMainForm::PrintSetup1Click() {
+    PrintJob::Setup(this);
+}
+
+void TMainForm::Exit1Click() {
+    close();
+}
+
+void TMainForm::SetUserCoordinates1Click() {
+    if (!TUserCoordsDlg::Execute(world_, this)) return;
+    for (TMapper* map : MapWindows())
+        map->ShowZoom();
+}
+
+void TMainForm::Preferences1Click() {
+    UI().ShowMessage("Not yet implemented");
+}
+
+void TMainForm::NameObjectsascreated1Click() {
+    Item("NameObjectsascreated1")->toggle();
+}
+
+bool TMainForm::NameObjects() const {
+    return Item("NameObjectsascreated1")->isChecked();
+}
+
+void TMainForm::Tile1Click() {
+    mdi_->tileSubWindows();
+}
+
+void TMainForm::Cascade1Click() {
+    mdi_->cascadeSubWindows();
+}
+
+void TMainForm::ArrangeAll1Click() {
+    // Minimised windows line up along the bottom of the frame, left to right, in the order
+    // they were opened.
+    const QSize area = mdi_->viewport()->size();
+    int x = 0;
+    int y = area.height();
+    for (QMdiSubWindow* frame : mdi_->subWindowList(QMdiArea::CreationOrder)) {
+        if (!frame->isMinimized()) continue;
+        const QSize size = frame->size();
+        if (x > 0 && x + size.width() > area.width()) {
+            x = 0;
+            y -= size.height();
+        }
+        frame->move(x, y - size.height());
+        x += size.width();
+    }
+}
+
+void TMainForm::Map1Click() {
+    NewMapWindow();
+}
+
+void TMainForm::Contents1Click() {
+    HelpContents();
+}
+
+void TMainForm::SearchforHelpOn1Click() {
+    HelpSearch("");
+}
+
+void TMainForm::HowtoUseHelp1Click() {
+    HelpOnHelp();
+}
+
+void TMainForm::About1Click() {
+    TAboutBox::Execute(this);
+}
+
+void TMainForm::DownLevelBtnClick() {
+    RunMapCommand(MapperOf(ActiveDocument()), "DownLevel1");
+}
+
+void TMainForm::UpLevelBtnClick() {
+    RunMapCommand(MapperOf(ActiveDocument()), "UpLevel1");
+}
+
+void TMainForm::LayerControlBtnClick() {
+    RunMapCommand(MapperOf(ActiveDocument()), "LayerControl1");
+}
+
+} // namespace tsy

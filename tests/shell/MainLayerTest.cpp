@@ -1,0 +1,214 @@
+// The layer commands of the main window and the map windows' displayed layers.
+#include <QWidget>
+
+#include "MainFixture.h"
+#include "platform/System.h"
+#include "world/Backdrop.h"
+
+namespace tsy::test {
+namespace {
+
+using MainLayers = MainFixture;
+
+TEST_F(MainLayers, AddingAMapLayerWithNoMapWindowOpensOne) {
+    ASSERT_TRUE(Maps().empty());
+    AddMapLayer("a.lym");
+    ASSERT_EQ(Maps().size(), 1u);
+    EXPECT_TRUE(Maps()[0]->DisplayedLayers.Has(0));
+    EXPECT_EQ(World().DrawingLayer, 0);
+    EXPECT_TRUE(palettes->drawing);
+    // A second layer goes into the window there is.
+    AddMapLayer("b.lym");
+    EXPECT_EQ(Maps().size(), 1u);
+}
+
+TEST_F(MainLayers, SecondMapLayerGoesFirstAndWindowsKeepWhatTheyShowed) {
+    AddMapLayer("a.lym");
+    AddMapLayer("b.lym"); // MapLayers: b, a
+    TMapper* all = Maps()[0];
+    TMapper* some = form->NewMapWindow();
+    some->DisplayedLayers.Exclude(1); // hides a
+    AddMapLayer("c.lym");             // MapLayers: c, b, a
+
+    ASSERT_EQ(World().MapLayers.Count(), 3);
+    EXPECT_EQ(World().MapLayers.Strings(0), File("c.lym"));
+    EXPECT_EQ(World().MapLayers.Strings(2), File("a.lym"));
+    EXPECT_EQ(World().DrawingLayer, 0);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(all->DisplayedLayers.Has(i)) << i;
+    EXPECT_TRUE(some->DisplayedLayers.Has(0));  // c, new
+    EXPECT_TRUE(some->DisplayedLayers.Has(1));  // b
+    EXPECT_FALSE(some->DisplayedLayers.Has(2)); // a, still hidden
+}
+
+TEST_F(MainLayers, ExtensionDecidesInAnyCase) {
+    MakeMapLayer(File("upper.LYM"));
+    form->AddLayerFile(File("upper.LYM"));
+    MakeMapLayer(File("Mixed.Lym"));
+    form->AddLayerFile(File("Mixed.Lym"));
+    WriteFileBytes(File("notes.txt"), "x");
+    form->AddLayerFile(File("notes.txt"));
+    EXPECT_EQ(World().MapLayers.Count(), 2);
+    EXPECT_EQ(World().OtherLayers.Count(), 0);
+}
+
+TEST_F(MainLayers, SameLayerTwiceWarnsAndShiftsNothing) {
+    AddMapLayer("a.lym");
+    AddMapLayer("b.lym");
+    TMapper* map = Maps()[0];
+    map->DisplayedLayers.Exclude(1);
+    const TDisplayedLayers before = map->DisplayedLayers;
+    form->AddLayerFile(File("a.lym"));
+    EXPECT_EQ(World().MapLayers.Count(), 2);
+    EXPECT_EQ(map->DisplayedLayers, before);
+    ASSERT_FALSE(ui.Messages.empty());
+    EXPECT_EQ(ui.Messages.back().Text, "This Layer already part of the world");
+}
+
+TEST_F(MainLayers, BackdropGoesLastAndIsShown) {
+    AddMapLayer("a.lym");
+    TMapper* map = Maps()[0];
+    WriteBackdropFile(File("pic.lyb"), 100, 0, 100, 0, 0, WorldMax, 0);
+    form->AddLayerFile(File("pic.lyb"));
+    ASSERT_EQ(World().MapLayers.Count(), 2);
+    EXPECT_EQ(World().MapLayers.Objects(1)->Kind, lkBackdrop);
+    EXPECT_EQ(World().DrawingLayer, 0);
+    EXPECT_TRUE(map->DisplayedLayers.Has(0));
+    EXPECT_TRUE(map->DisplayedLayers.Has(1));
+}
+
+TEST_F(MainLayers, NoteLayersAndImagesLeaveDisplayedSetsAlone) {
+    std::vector<std::string> notesOpened, imagesOpened;
+    form->Factory.NoteWindow = [&](TMainForm&) -> QWidget* {
+        notesOpened.push_back(shell::NoteFileName + (shell::NewNoteMode ? " new" : " browse") + " " +
+                              std::to_string(shell::NoteNumber));
+        return nullptr;
+    };
+    form->Factory.ImageWindow = [&](TMainForm&, const std::string& f) -> QWidget* {
+        imagesOpened.push_back(f);
+        return nullptr;
+    };
+    AddMapLayer("a.lym");
+    AddMapLayer("b.lym");
+    TMapper* map = Maps()[0];
+    map->DisplayedLayers.Exclude(0);
+    const TDisplayedLayers before = map->DisplayedLayers;
+
+    WriteFileBytes(File("n.LYN"), "");
+    form->AddLayerFile(File("n.LYN"));
+    WriteFileBytes(File("p.GiF"), "");
+    form->AddLayerFile(File("p.GiF"));
+
+    EXPECT_EQ(map->DisplayedLayers, before);
+    EXPECT_EQ(World().MapLayers.Count(), 2);
+    ASSERT_EQ(World().OtherLayers.Count(), 2);
+    EXPECT_EQ(World().OtherLayers.Objects(0)->Kind, lkNote);
+    EXPECT_EQ(World().OtherLayers.Objects(1)->Kind, lkImage);
+    EXPECT_EQ(notesOpened, std::vector<std::string>{File("n.LYN") + " browse 0"});
+    EXPECT_EQ(imagesOpened, std::vector<std::string>{File("p.GiF")});
+
+    // Removing the note layer moves no bits either.
+    form->RemoveLayerFile(File("n.LYN"));
+    EXPECT_EQ(map->DisplayedLayers, before);
+    EXPECT_EQ(World().OtherLayers.Count(), 1);
+}
+
+TEST_F(MainLayers, NewLayerAddsAnEmptyMapLayerOrStartsANewNote) {
+    std::vector<std::string> notesOpened;
+    form->Factory.NoteWindow = [&](TMainForm&) -> QWidget* {
+        notesOpened.push_back(shell::NoteFileName + (shell::NewNoteMode ? " new" : " browse"));
+        return nullptr;
+    };
+    ui.FileNames = {File("fresh.lym")};
+    form->NewLayer1Click();
+    ASSERT_EQ(ui.FileDialogs.size(), 1u);
+    EXPECT_EQ(ui.FileDialogs[0].Title, "New Layer");
+    EXPECT_EQ(ui.FileDialogs[0].Filter,
+              "Map Layers|*.lym|Note Layers|*.lyn|Backdrop Layers|*.lyb|Images|*.bmp;*.gif");
+    EXPECT_EQ(ui.FileDialogs[0].DefaultExt, "lym");
+    EXPECT_TRUE(ui.FileDialogs[0].OverwritePrompt);
+    EXPECT_EQ(World().MapLayers.Count(), 1);
+    EXPECT_FALSE(files::Exists(File("fresh.lym"))); // made when first drawn on
+    EXPECT_EQ(Maps().size(), 1u);
+
+    ui.FileNames = {File("story.lyn")};
+    form->NewLayer1Click();
+    EXPECT_EQ(notesOpened, std::vector<std::string>{File("story.lyn") + " new"});
+    EXPECT_EQ(World().OtherLayers.Count(), 0);
+}
+
+TEST_F(MainLayers, AddLayerDialog) {
+    ui.FileNames = {};
+    form->AddLayertoWorld1Click();
+    ASSERT_EQ(ui.FileDialogs.size(), 1u);
+    EXPECT_EQ(ui.FileDialogs[0].Title, "Open Layer");
+    EXPECT_TRUE(ui.FileDialogs[0].MustExist);
+    EXPECT_EQ(ui.FileDialogs[0].DefaultExt, "lym");
+    EXPECT_EQ(World().MapLayers.Count(), 0);
+}
+
+TEST_F(MainLayers, RemoveLayerListsMapLayersInDisplayOrderThenNotes) {
+    AddMapLayer("a.lym");
+    WriteFileBytes(File("n.lyn"), "");
+    form->AddLayerFile(File("n.lyn"));
+    WriteBackdropFile(File("pic.lyb"), 100, 0, 100, 0, 0, WorldMax, 0);
+    form->AddLayerFile(File("pic.lyb"));
+    AddMapLayer("b.lym"); // MapLayers: b, a, pic
+    TMapper* map = Maps()[0];
+    map->DisplayedLayers.Exclude(1); // a hidden
+
+    AnswerChooser(File("a.lym"));
+    form->RemoveLayer1Click();
+    EXPECT_EQ(chooserTitle, "REMOVE LAYER");
+    EXPECT_EQ(chooserEntries,
+              (std::vector<std::string>{File("b.lym"), File("a.lym"), File("pic.lyb"), File("n.lyn")}));
+    EXPECT_EQ(chooserCurrent, 0);
+
+    ASSERT_EQ(World().MapLayers.Count(), 2);
+    EXPECT_EQ(World().MapLayers.Strings(1), File("pic.lyb"));
+    EXPECT_TRUE(map->DisplayedLayers.Has(0));
+    EXPECT_TRUE(map->DisplayedLayers.Has(1)); // pic moved down and is still shown
+    EXPECT_FALSE(map->DisplayedLayers.Has(2));
+
+    // Removing the drawing layer leaves the backdrop only: no drawing layer, tools off.
+    AnswerChooser(File("b.lym"));
+    form->RemoveLayer1Click();
+    EXPECT_EQ(World().DrawingLayer, -1);
+    EXPECT_FALSE(palettes->drawing);
+}
+
+TEST_F(MainLayers, SaveLayerAsCopiesTheObjectsButNotOntoItself) {
+    AddMapLayer("a.lym");
+    const std::string before = ReadFileBytes(File("a.lym"));
+
+    AnswerChooser(File("a.lym"));
+    ui.FileNames = {File("a.lym")};
+    form->SaveLayerAs1Click();
+    EXPECT_EQ(chooserTitle, "Choose LAYER");
+    ASSERT_EQ(ui.FileDialogs.size(), 1u);
+    EXPECT_EQ(ui.FileDialogs[0].Title, "Save Layer As...");
+    EXPECT_EQ(ui.FileDialogs[0].Filter, "Map Layer file|*.lym");
+    EXPECT_EQ(ReadFileBytes(File("a.lym")), before);
+    // Another spelling of the same file is the same file.
+    form->SaveLayerCopy(File("a.lym"), dir.Path() + "/./a.lym");
+    EXPECT_EQ(ReadFileBytes(File("a.lym")), before);
+
+    AnswerChooser(File("a.lym"));
+    ui.FileNames = {File("copy.lym")};
+    form->SaveLayerAs1Click();
+    EXPECT_EQ(ObjectCount(File("copy.lym")), 1);
+    EXPECT_EQ(World().MapLayers.Count(), 1); // the copy is not added
+}
+
+TEST_F(MainLayers, SaveLayerAsOffersOnlyMapLayers) {
+    WriteBackdropFile(File("pic.lyb"), 100, 0, 100, 0, 0, WorldMax, 0);
+    form->AddLayerFile(File("pic.lyb"));
+    AnswerChooser("");
+    form->SaveLayerAs1Click();
+    EXPECT_EQ(chooserTitle, "Choose LAYER");
+    EXPECT_TRUE(chooserEntries.empty());
+    EXPECT_TRUE(ui.FileDialogs.empty());
+}
+
+} // namespace
+} // namespace tsy::test

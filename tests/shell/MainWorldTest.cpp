@@ -1,0 +1,184 @@
+// The world commands of the main window: new, open, save, Back Jump and shutdown.
+#include <QCloseEvent>
+#include <QWidget>
+
+#include "MainFixture.h"
+#include "platform/System.h"
+
+namespace tsy::test {
+
+// A document window that may refuse to close, as a note window does when its save question
+// is cancelled.
+class Refuser : public QWidget, public TWorldWindow {
+    Q_OBJECT
+  public:
+    Q_INVOKABLE bool CloseQuery() {
+        ++asked;
+        return agree;
+    }
+    TWindowData SaveWindowData() override { return TNoteWindowData{"n.lyn", 3}; }
+    TWindowPlacement WindowPlacement() const override { return {}; }
+    void SetWindowPlacement(const TWindowPlacement&) override {}
+    bool agree = false;
+    int asked = 0;
+
+  protected:
+    void closeEvent(QCloseEvent* e) override {
+        if (closedQueriedOut) *closedQueriedOut = property(CloseQueriedProperty).toBool();
+        QWidget::closeEvent(e);
+    }
+
+  public:
+    bool* closedQueriedOut = nullptr;
+};
+
+namespace {
+
+using MainWorld = MainFixture;
+
+TEST_F(MainWorld, OpeningASavedWorldRestoresLayersAndWindows) {
+    AddMapLayer("a.lym");
+    AddMapLayer("b.lym");
+    TMapper* first = Maps()[0];
+    first->DisplayedLayers.Exclude(1);
+    const TDisplayedLayers shown = first->DisplayedLayers;
+    const TViewTransform view = first->View;
+    form->NewMapWindow();
+    ASSERT_EQ(Maps().size(), 2u);
+
+    ui.FileNames = {File("w.wld")};
+    form->SaveWorldAs1Click();
+    ASSERT_EQ(ui.FileDialogs.size(), 1u);
+    EXPECT_EQ(ui.FileDialogs[0].FileName, "World1.wld");
+    EXPECT_EQ(ui.FileDialogs[0].Filter, "World files|*.wld");
+    EXPECT_EQ(ui.FileDialogs[0].DefaultExt, "wld");
+    EXPECT_TRUE(ui.FileDialogs[0].OverwritePrompt);
+    EXPECT_TRUE(ui.FileDialogs[0].RejectReadOnly);
+    EXPECT_EQ(shell::WorldFileName, File("w.wld"));
+
+    form->NewWorld1Click();
+    EXPECT_TRUE(form->DocumentFrames().isEmpty());
+    EXPECT_EQ(World().MapLayers.Count(), 0);
+    EXPECT_EQ(shell::WorldFileName, "");
+    EXPECT_FALSE(palettes->drawing);
+
+    ui.FileNames = {File("w.wld")};
+    form->OpenWorld1Click();
+    EXPECT_EQ(ui.FileDialogs.back().Title, "Open World");
+    EXPECT_TRUE(ui.FileDialogs.back().MustExist);
+    ASSERT_EQ(World().MapLayers.Count(), 2);
+    EXPECT_EQ(World().MapLayers.Strings(0), File("b.lym"));
+    EXPECT_EQ(World().DrawingLayer, 0);
+    EXPECT_TRUE(palettes->drawing);
+    ASSERT_EQ(Maps().size(), 2u);
+    // The window that was at the back comes first and ends at the back again.
+    TMapper* back = Maps()[1];
+    EXPECT_EQ(back->DisplayedLayers, shown);
+    EXPECT_EQ(back->View.ScaleDen, view.ScaleDen);
+    EXPECT_EQ(back->View.OriginX, view.OriginX);
+    EXPECT_EQ(shell::WorldFileName, File("w.wld"));
+
+    // Save World As now proposes the world's own name.
+    ui.FileNames = {};
+    form->SaveWorldAs1Click();
+    EXPECT_EQ(ui.FileDialogs.back().FileName, File("w.wld"));
+}
+
+TEST_F(MainWorld, AWindowThatRefusesToCloseStopsNewAndOpenWorld) {
+    AddMapLayer("a.lym");
+    SaveWorldFile(File("other.wld"), World(), nullptr);
+    auto* refuser = new Refuser;
+    form->AddDocumentWindow(refuser);
+    form->NewMapWindow();
+    const auto frames = form->DocumentFrames();
+    ASSERT_EQ(frames.size(), 3);
+    shell::WorldFileName = File("mine.wld");
+
+    EXPECT_THROW(form->NewWorld1Click(), EAbort);
+    EXPECT_EQ(form->DocumentFrames(), frames);
+    EXPECT_EQ(World().MapLayers.Count(), 1);
+    EXPECT_EQ(shell::WorldFileName, File("mine.wld"));
+
+    EXPECT_THROW(form->OpenWorld(File("other.wld")), EAbort);
+    EXPECT_EQ(form->DocumentFrames(), frames);
+    EXPECT_EQ(shell::WorldFileName, File("mine.wld"));
+    EXPECT_EQ(refuser->asked, 2);
+
+    // When it agrees, its close is marked as already asked.
+    refuser->agree = true;
+    bool closedQueried = false;
+    refuser->closedQueriedOut = &closedQueried;
+    form->NewWorld1Click();
+    EXPECT_TRUE(form->DocumentFrames().isEmpty());
+    EXPECT_TRUE(closedQueried);
+}
+
+TEST_F(MainWorld, NewWorldThrowsAbortWhenRefused) {
+    form->AddDocumentWindow(new Refuser);
+    EXPECT_THROW(form->NewWorld1Click(), EAbort);
+    EXPECT_EQ(form->DocumentFrames().size(), 1);
+}
+
+TEST_F(MainWorld, AFailedOpenAfterTheOldWorldWentForgetsItsName) {
+    AddMapLayer("a.lym");
+    SaveWorldFile(File("good.wld"), World(), form.get());
+    // The same file cut off in its window list: the signature is good, the rest is not.
+    const std::string bytes = ReadFileBytes(File("good.wld"));
+    WriteFileBytes(File("cut.wld"), bytes.substr(0, bytes.size() - 6));
+    shell::WorldFileName = File("good.wld");
+    EXPECT_THROW(form->OpenWorld(File("cut.wld")), EStreamError);
+    EXPECT_EQ(shell::WorldFileName, "");
+
+    // A wrong signature keeps the world and its name.
+    form->OpenWorld(File("good.wld"));
+    WriteFileBytes(File("bad.wld"), "XXXX");
+    EXPECT_THROW(form->OpenWorld(File("bad.wld")), EFilerError);
+    EXPECT_EQ(shell::WorldFileName, File("good.wld"));
+    EXPECT_EQ(World().MapLayers.Count(), 1);
+}
+
+TEST_F(MainWorld, BackJumpReturnsToTheWorldsInTurnAndDeletesTheirFiles) {
+    AddMapLayer("one.lym");
+    const std::string t1 = files::MakeTemp("TSY", dir.Path());
+    SaveWorldFile(t1, World(), form.get());
+    form->NewWorld1Click();
+    AddMapLayer("two.lym");
+    const std::string t2 = files::MakeTemp("TSY", dir.Path());
+    SaveWorldFile(t2, World(), form.get());
+    shell::TempWorldFiles = {t1, t2};
+    form->NewWorld1Click();
+
+    form->File1Click();
+    EXPECT_TRUE(form->Item("BackJump1")->isEnabled());
+    form->BackJump1Click();
+    EXPECT_EQ(World().MapLayers.Strings(0), File("two.lym"));
+    EXPECT_EQ(shell::WorldFileName, t2);
+    EXPECT_FALSE(files::Exists(t2));
+    form->PerformBackJump();
+    EXPECT_EQ(World().MapLayers.Strings(0), File("one.lym"));
+    EXPECT_TRUE(shell::TempWorldFiles.empty());
+    form->File1Click();
+    EXPECT_FALSE(form->Item("BackJump1")->isEnabled());
+    form->PerformBackJump(); // nothing left: nothing happens
+    EXPECT_EQ(World().MapLayers.Count(), 1);
+}
+
+TEST_F(MainWorld, ShutdownDeletesTheTemporaryWorldFiles) {
+    const std::string t1 = files::MakeTemp("TSY", dir.Path());
+    const std::string t2 = files::MakeTemp("TSY", dir.Path());
+    shell::TempWorldFiles = {t1, t2};
+    form.reset();
+    EXPECT_FALSE(files::Exists(t1));
+    EXPECT_FALSE(files::Exists(t2));
+    EXPECT_TRUE(shell::TempWorldFiles.empty());
+}
+
+TEST_F(MainWorld, PreferencesAreNotYetImplemented) {
+    form->Preferences1Click();
+    EXPECT_EQ(ui.Texts(), std::vector<std::string>{"Not yet implemented"});
+}
+
+} // namespace
+} // namespace tsy::test
+
+#include "MainWorldTest.moc"
