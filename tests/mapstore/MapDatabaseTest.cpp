@@ -191,6 +191,42 @@ TEST_F(FiveObjects, UpdateRewritesInPlaceOrAppends) {
     EXPECT_THROW(db.UpdateObject(9, *obj, true), ERangeError);
 }
 
+TEST_F(FiveObjects, FailedWritesNeverLoseOrCorruptObjects) {
+    {
+        TMapDatabase db(path);
+        // The record of a new object cannot be written: the index does not grow.
+        auto s = Symbol("late", 1, 1);
+        FileStream::FailNthWrite(1);
+        EXPECT_THROW(db.AddObject(*s), EStreamError);
+        EXPECT_EQ(db.Count(), 5);
+        // Bringing to front fails when the old entry is to die: the object is still there.
+        std::unique_ptr<TMapObj> obj;
+        ASSERT_TRUE(db.LoadObject(2, obj));
+        uint16_t n = 2;
+        FileStream::FailNthWrite(2);
+        EXPECT_THROW(db.BringToFront(n, *obj), EStreamError);
+        FileStream::FailNthWrite(0);
+        // An object that has no record yet is appended, never written over the header.
+        TMapSymbol fresh;
+        fresh.Name = "fresh";
+        const int64_t size = FileStream(path, FileStream::Mode::Read).Size();
+        db.UpdateObject(1, fresh, false);
+        EXPECT_EQ(fresh.Entry.DataPos, size);
+    }
+    TMapDatabase db(path);
+    std::unique_ptr<TMapObj> obj;
+    int liveN2 = 0;
+    for (uint16_t n = 1; n <= db.Count(); ++n) {
+        ASSERT_TRUE(db.LoadObject(n, obj));
+        if (obj->Entry.Live() && obj->Name == "N2") ++liveN2;
+        EXPECT_NE(obj->Name, "late");
+    }
+    EXPECT_GE(liveN2, 1);
+    ASSERT_TRUE(db.LoadObject(1, obj));
+    EXPECT_EQ(obj->Name, "fresh");
+    EXPECT_EQ(ReadFileBytes(path).substr(0, 24), kMagic);
+}
+
 TEST(TMapDatabase, CopyAllToSkipsDeadEntriesAndKeepsWhatTravels) {
     test::TempDir dir;
     {
