@@ -5,7 +5,6 @@
 #include <array>
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "mapstore/Geometry.h"
@@ -90,6 +89,7 @@ public:
     const TLongRect& Extent() const { return Header.Extent; }
     int32_t MinZoom() const { return Header.MinZoom; }
     int32_t MaxZoom() const { return Header.MaxZoom; }
+    // Set Dirty; a read-only open never writes them back.
     void SetMinZoom(int32_t z);
     void SetMaxZoom(int32_t z);
     const TMapFileHeader& FileHeader() const { return Header; }
