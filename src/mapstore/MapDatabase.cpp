@@ -51,6 +51,7 @@ std::unique_ptr<TMapObj> ConstructByClass(uint8_t kind) {
 
 namespace {
 constexpr int64_t MaxFilePos = std::numeric_limits<int32_t>::max();
+constexpr size_t kSmallReadAhead = 1024, kFullReadAhead = 64 * 1024;
 }
 
 TMapDatabase::TMapDatabase(const std::string& fileName, OpenMode mode) : FileName(fileName), Mode(mode) {
@@ -145,7 +146,10 @@ const uint8_t* TMapDatabase::EntryBytes(uint16_t n) {
     if (CachedBlockNo != b) {
         if (Header.BlockPos[b] <= 0) return nullptr;
         Stream->Seek(Header.BlockPos[b]);
-        CachedLen = Stream->ReadSomeDirect(CachedBlock.data(), CachedBlock.size());
+        // During a pass through the records the block usually sits in the records' read-ahead;
+        // otherwise the records are not wanted and only the block is read.
+        CachedLen = ReadAhead >= kFullReadAhead ? Stream->ReadSome(CachedBlock.data(), CachedBlock.size())
+                                                : Stream->ReadSomeDirect(CachedBlock.data(), CachedBlock.size());
         CachedBlockNo = b;
     }
     if (offset + TObjEntry::Size > CachedLen) {
@@ -253,7 +257,7 @@ void TMapDatabase::ReadObjectData(TMapObj& obj) {
     // Records read one after another (an index block may lie between) are a pass through the
     // file: read ahead further each time. A record elsewhere is likely alone: fetch little more.
     const bool onwards = pos == LastRecordEnd || pos == LastRecordEnd + static_cast<int64_t>(IndexBlockSize);
-    ReadAhead = onwards ? std::min<size_t>(ReadAhead * 2, 64 * 1024) : 1024;
+    ReadAhead = onwards ? std::min(ReadAhead * 2, kFullReadAhead) : kSmallReadAhead;
     Stream->SetReadAhead(ReadAhead);
     try {
         obj.ReadData(*Stream);
