@@ -6,6 +6,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMetaMethod>
+#include <QWindow>
 #include <algorithm>
 
 #include "links/LinkDatabase.h"
@@ -48,6 +49,7 @@ TMainForm::TMainForm(QWidget* parent)
         DocumentChanged(ActiveDocument());
     });
     connect(qApp, &QApplication::focusChanged, this, [this] { ActiveFormChange(); });
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, [this] { ActiveFormChange(); });
     CreateCommands();
     resize(1024, 720);
 }
@@ -104,7 +106,9 @@ std::vector<TMapper*> TMainForm::MapWindows() const {
     return maps;
 }
 
-QMdiSubWindow* TMainForm::AddDocumentWindow(QWidget* window) {
+QMdiSubWindow* TMainForm::AddDocumentWindow(QWidget* window, QSize clientSize) {
+    // The frame fits around the size the window gave itself (or asks for).
+    if (!clientSize.isValid()) clientSize = window->testAttribute(Qt::WA_Resized) ? window->size() : window->sizeHint();
     QMdiSubWindow* frame = mdi_->addSubWindow(window);
     frame->setAttribute(Qt::WA_DeleteOnClose);
     frame->setWindowTitle(window->windowTitle());
@@ -112,6 +116,10 @@ QMdiSubWindow* TMainForm::AddDocumentWindow(QWidget* window) {
     if (auto* map = qobject_cast<TMapper*>(window))
         connect(map, &TMapper::CaptionChanged, frame, &QWidget::setWindowTitle);
     frame->show();
+    if (clientSize.isValid()) {
+        const QMargins m = frame->contentsMargins();
+        frame->resize(clientSize.width() + m.left() + m.right(), clientSize.height() + m.top() + m.bottom());
+    }
     mdi_->setActiveSubWindow(frame);
     return frame;
 }
@@ -122,7 +130,7 @@ TMapper* TMainForm::NewMapWindow() {
     params.ClientWidth = std::max(200, area.width() * 3 / 4);
     params.ClientHeight = std::max(150, area.height() * 3 / 4);
     auto* map = new TMapper(*this, params);
-    AddDocumentWindow(map);
+    AddDocumentWindow(map, QSize(params.ClientWidth, params.ClientHeight));
     map->UpdateCaption();
     return map;
 }

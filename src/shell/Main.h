@@ -7,6 +7,7 @@
 #include <QList>
 #include <QMainWindow>
 #include <QPointer>
+#include <QSize>
 #include <functional>
 #include <memory>
 #include <string>
@@ -51,8 +52,9 @@ class TMainForm : public QMainWindow, public TWorldWindowHost, public TMapHost {
     std::vector<TMapper*> MapWindows() const;
     // The map window that was activated last, or nullptr.
     TMapper* CurrentMapWindow() const { return currentMap_; }
-    // Puts a document window into a frame of its own in front of the others and shows it.
-    QMdiSubWindow* AddDocumentWindow(QWidget* window);
+    // Puts a document window into a frame of its own in front of the others and shows it;
+    // the frame fits around clientSize (by default the window's own size or size hint).
+    QMdiSubWindow* AddDocumentWindow(QWidget* window, QSize clientSize = QSize());
     // A map window as a new window (all map layers displayed, the view fitted), shown.
     TMapper* NewMapWindow();
 

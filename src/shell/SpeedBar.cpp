@@ -188,6 +188,23 @@ QIcon SpeedPicture(TSpeedPicture which) {
     return icon;
 }
 
+QIcon ProgramIcon() {
+    QIcon icon;
+    for (int size : {16, 32, 64}) {
+        QPixmap pixmap(size, size);
+        pixmap.fill(Qt::transparent);
+        QPainter p(&pixmap);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.scale(size / qreal(kGrid), size / qreal(kGrid));
+        p.setPen(QPen(kInk, 1));
+        Page(p, QRectF(1.5, 1.5, 14, 17));
+        Globe(p, QPointF(12, 11.5), 7);
+        p.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
+
 QToolButton* MakeSpeedButton(QWidget* parent, const QString& name, TSpeedPicture picture,
                              const QString& hint) {
     auto* button = new QToolButton(parent);

@@ -21,6 +21,8 @@ enum class TSpeedPicture {
 };
 
 QIcon SpeedPicture(TSpeedPicture which);
+// The program's own icon: a globe on a sheet of map.
+QIcon ProgramIcon();
 
 // A 25 x 25 speed button: the picture, a short hint (the text before "|" of hint) and an
 // empty long hint. Never disabled.

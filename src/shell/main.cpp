@@ -5,11 +5,13 @@
 #include "platform/qt/Application.h"
 #include "shell/About1.h"
 #include "shell/Main.h"
+#include "shell/SpeedBar.h"
 
 int main(int argc, char** argv) {
     tsy::TApplication app(argc, argv);
     tsy::TApplication::SetTitle("Tessany");
     app.SetHelpFile("TESSANY.HLP");
+    QApplication::setWindowIcon(tsy::ProgramIcon());
 
     std::unique_ptr<tsy::TMainForm> form;
     {
