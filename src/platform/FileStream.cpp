@@ -28,9 +28,14 @@ void FileStream::FailNthWrite(int n) { failWriteAt = n; }
 
 FileStream::FileStream(const std::string& path, Mode mode) : path_(path) {
     const bool create = mode == Mode::Create;
-    const int flags = mode == Mode::Read ? O_RDONLY : create ? (O_RDWR | O_CREAT | O_TRUNC) : O_RDWR;
+    const int flags = mode == Mode::Read ? O_RDONLY : create ? (O_RDWR | O_CREAT) : O_RDWR;
     fd_ = ::open(path.c_str(), flags | O_CLOEXEC, 0644);
     if (fd_ >= 0 && mode != Mode::Read && ::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+    // Truncate only once the lock is ours, so a refused create leaves the holder's file whole.
+    if (fd_ >= 0 && create && ::ftruncate(fd_, 0) != 0) {
         ::close(fd_);
         fd_ = -1;
     }

@@ -165,6 +165,9 @@ TEST(FileStream, WritersLockTheFile) {
         EXPECT_THROW(FileStream(path, FileStream::Mode::ReadWrite), EFOpenError);
         FileStream reader(path, FileStream::Mode::Read);
         EXPECT_EQ(reader.ReadU8(), 'd');
+        // A refused create must not cut the holder's file short.
+        EXPECT_THROW(FileStream(path, FileStream::Mode::Create), EFOpenError);
+        EXPECT_EQ(test::ReadFileBytes(path), "data");
     }
     EXPECT_NO_THROW(FileStream(path, FileStream::Mode::ReadWrite));
     {
