@@ -133,6 +133,22 @@ TEST_F(MainMenus, WindowMenuOffersNewWindowOnceTheWorldHasALayer) {
     EXPECT_EQ(form->ActiveDocument(), form->MdiArea()->subWindowList(QMdiArea::CreationOrder)[0]);
 }
 
+TEST_F(MainMenus, ArrangeAllLinesUpMinimisedWindowsAlongTheBottom) {
+    form->Map1Click();
+    form->Map1Click();
+    form->Map1Click();
+    const auto frames = form->MdiArea()->subWindowList(QMdiArea::CreationOrder);
+    frames[0]->showMinimized();
+    frames[2]->showMinimized();
+    form->ArrangeAll1Click();
+    const int bottom = form->MdiArea()->viewport()->height();
+    EXPECT_EQ(frames[0]->geometry().bottom() + 1, bottom);
+    EXPECT_EQ(frames[0]->x(), 0);
+    EXPECT_EQ(frames[2]->geometry().bottom() + 1, bottom);
+    EXPECT_EQ(frames[2]->x(), frames[0]->width());
+    EXPECT_FALSE(frames[1]->isMinimized());
+}
+
 TEST_F(MainMenus, MapWindowMenusMergeBetweenFileAndOptions) {
     AddMapLayer("a.lym");
     TMapper* map = Maps()[0];

@@ -1,5 +1,7 @@
 // The world commands of the main window: new, open, save, Back Jump and shutdown.
+#include <QAction>
 #include <QCloseEvent>
+#include <QToolButton>
 #include <QWidget>
 
 #include "MainFixture.h"
@@ -113,9 +115,17 @@ TEST_F(MainWorld, AWindowThatRefusesToCloseStopsNewAndOpenWorld) {
     EXPECT_TRUE(closedQueried);
 }
 
-TEST_F(MainWorld, NewWorldThrowsAbortWhenRefused) {
+TEST_F(MainWorld, CommandsRunInsideTheGuard) {
     form->AddDocumentWindow(new Refuser);
-    EXPECT_THROW(form->NewWorld1Click(), EAbort);
+    // The refusal ends the command silently.
+    EXPECT_NO_THROW(form->Item("NewWorld1")->trigger());
+    EXPECT_EQ(form->DocumentFrames().size(), 1);
+    EXPECT_TRUE(ui.Messages.empty());
+    // Any other error shows its text and the program goes on.
+    WriteFileBytes(File("bad.wld"), "XXXX");
+    ui.FileNames = {File("bad.wld")};
+    EXPECT_NO_THROW(form->SpeedButton("OpenWorldBtn")->click());
+    EXPECT_EQ(ui.Texts(), std::vector<std::string>{"Invalid stream format"});
     EXPECT_EQ(form->DocumentFrames().size(), 1);
 }
 
