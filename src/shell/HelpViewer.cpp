@@ -176,6 +176,7 @@ void THelpViewer::KeywordTextChanged(const QString& text) {
     if (!text.isEmpty() && KeywordList->count() > 0) {
         KeywordList->setCurrentRow(0);
         KeywordList->scrollToItem(KeywordList->item(0), QAbstractItemView::PositionAtTop);
+        KeywordChosen();
     }
 }
 
