@@ -56,6 +56,7 @@ TMainForm::TMainForm(QWidget* parent)
 
 TMainForm::~TMainForm() {
     disconnect(qApp, nullptr, this, nullptr);
+    disconnect(mdi_, nullptr, this, nullptr);
     // The document windows go before the world they show.
     for (QMdiSubWindow* frame : mdi_->subWindowList())
         delete frame;

@@ -8,7 +8,6 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QSize>
-#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -20,7 +19,6 @@
 #include "world/WorldFile.h"
 
 class QAction;
-class QDialog;
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;

@@ -44,7 +44,8 @@ QAction* TMainForm::AddItem(QMenu* menu, const char* name, const QString& captio
                             void (TMainForm::*command)(), const QKeySequence& shortcut) {
     QAction* a = menu->addAction(caption);
     a->setObjectName(name);
-    a->setToolTip(hint.isEmpty() ? QString(caption).remove('&').remove("...") : hint);
+    // Menus show the hint as a tip; an item without one shows none.
+    if (!hint.isEmpty()) a->setToolTip(hint);
     a->setStatusTip(hint);
     if (!shortcut.isEmpty()) a->setShortcut(shortcut);
     if (command)
