@@ -360,18 +360,18 @@ void TMapper::keyPressEvent(QKeyEvent* e) {
 
 bool TMapper::event(QEvent* e) {
     if (e->type() == QEvent::ParentChange) {
-        if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget())) {
-            connect(frame, &QMdiSubWindow::windowStateChanged, this,
-                    [this](Qt::WindowStates oldState, Qt::WindowStates newState) {
-                        const bool was = oldState & Qt::WindowActive;
-                        const bool is = newState & Qt::WindowActive;
-                        if (is && !was) WindowActivated();
-                        if (was && !is) WindowDeactivated();
-                    },
+        if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()))
+            connect(frame, &QMdiSubWindow::windowStateChanged, this, &TMapper::FrameStateChanged,
                     Qt::UniqueConnection);
-        }
     }
     return QWidget::event(e);
+}
+
+void TMapper::FrameStateChanged(Qt::WindowStates oldState, Qt::WindowStates newState) {
+    const bool was = oldState & Qt::WindowActive;
+    const bool is = newState & Qt::WindowActive;
+    if (is && !was) WindowActivated();
+    if (was && !is) WindowDeactivated();
 }
 
 void TMapper::changeEvent(QEvent* e) {

@@ -254,6 +254,7 @@ class TMapper : public QWidget, public TWorldWindow, public TMapWindowSurface {
     void OnScrollAction(bool vertical, int action);
     void WindowActivated();
     void WindowDeactivated();
+    void FrameStateChanged(Qt::WindowStates oldState, Qt::WindowStates newState);
     ScreenRect MapRect() const { return {0, 0, MapWidth(), MapHeight()}; }
 
     // MapPaint.cpp
