@@ -177,6 +177,8 @@ void TMainForm::EndEditsInAllMapWindows() {
         if (map->NodeEditing) {
             map->NodeEditing = false;
             map->EditPoints.clear();
+            map->JoinMarked = false;
+            map->JoinObject.reset();
             map->InvalidateAll();
         }
     }

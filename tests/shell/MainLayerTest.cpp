@@ -200,6 +200,30 @@ TEST_F(MainLayers, SaveLayerAsCopiesTheObjectsButNotOntoItself) {
     EXPECT_EQ(World().MapLayers.Count(), 1); // the copy is not added
 }
 
+TEST_F(MainLayers, EndingEditsErasesTheSelectionMarks) {
+    AddMapLayer("a.lym");
+    AddMapLayer("b.lym");
+    TMapper* older = Maps()[0]; // the only one yet
+    TMapper* newer = form->NewMapWindow();
+    const QImage clean = newer->Surface().copy();
+    newer->Selected = true;
+    newer->SelRect = {10, 10, 60, 40};
+    newer->DrawSelection();
+    ASSERT_NE(newer->Surface(), clean);
+    older->PopupArmed = true;
+
+    form->EndEditsInAllMapWindows();
+    EXPECT_FALSE(newer->Selected);
+    EXPECT_EQ(newer->Surface(), clean);
+    EXPECT_FALSE(older->PopupArmed);
+
+    // Inserting a layer moves the indices a selection holds, so it ends the selection.
+    newer->Selected = true;
+    newer->DrawSelection();
+    AddMapLayer("c.lym");
+    EXPECT_FALSE(newer->Selected);
+}
+
 TEST_F(MainLayers, SaveLayerAsOffersOnlyMapLayers) {
     WriteBackdropFile(File("pic.lyb"), 100, 0, 100, 0, 0, WorldMax, 0);
     form->AddLayerFile(File("pic.lyb"));
