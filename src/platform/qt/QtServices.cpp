@@ -5,6 +5,10 @@
 #include <QCursor>
 #include <QImage>
 #include <cstring>
+#include <fstream>
+#include <vector>
+
+#include "platform/qt/IcoFile.h"
 
 namespace tsy {
 
@@ -17,6 +21,30 @@ void QtServices::SetBusy(bool busy) {
 
 void QtServices::Beep() {
     QApplication::beep();
+}
+
+namespace {
+// Icon files are small; a larger one is not read at all.
+constexpr std::streamoff MaxIconFileSize = 16 << 20;
+
+std::vector<uint8_t> ReadIconFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in) return {};
+    const std::streamoff size = in.tellg();
+    if (size <= 0 || size > MaxIconFileSize) return {};
+    std::vector<uint8_t> bytes(static_cast<size_t>(size));
+    in.seekg(0);
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) return {};
+    return bytes;
+}
+} // namespace
+
+int QtServices::IconCount(const std::string& path) {
+    return ico::CountIcons(ReadIconFile(path), ico::IsLibraryName(path));
+}
+
+std::unique_ptr<Bitmap> QtServices::ExtractIcon(const std::string& path, int index) {
+    return ico::ExtractIcon(ReadIconFile(path), ico::IsLibraryName(path), index, IconWidth, IconHeight);
 }
 
 void CopyBitmapToClipboard(const Bitmap& picture) {

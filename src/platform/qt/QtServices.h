@@ -1,6 +1,7 @@
 #pragma once
-// System services on Qt: the busy cursor, the beep and the clipboard for pictures.
+// System services on Qt: the busy cursor, the beep, icon extraction and the clipboard for pictures.
 #include <memory>
+#include <string>
 
 #include "platform/System.h"
 
@@ -10,6 +11,9 @@ class QtServices final : public Services {
   public:
     void SetBusy(bool busy) override;
     void Beep() override;
+    // Icon files in the ICO layout; a ".ilb" library holds one icon per directory entry.
+    int IconCount(const std::string& path) override;
+    std::unique_ptr<Bitmap> ExtractIcon(const std::string& path, int index) override;
 };
 
 // Puts a copy of the picture on the system clipboard.
