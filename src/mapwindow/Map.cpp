@@ -46,6 +46,7 @@ TMapper::TMapper(TMapHost& host, const TMapperParams& params, QWidget* parent) :
     resize(std::max(params.ClientWidth, 1), std::max(params.ClientHeight, 1));
     sizeW_ = width();
     sizeH_ = height();
+    createdSize_ = size();
     LayoutControls();
     ResizeSurface();
     if (params.Restored) {

@@ -91,6 +91,8 @@ class TMapper : public QWidget, public TWorldWindow, public TMapWindowSurface {
     ~TMapper() override;
 
     TMapHost& Host() const { return host_; }
+    // The client size the window was made with, so a frame around it takes that size.
+    QSize sizeHint() const override { return createdSize_; }
     Tworld& World() const;
 
     // --- View (MapView.cpp) ---
@@ -273,6 +275,7 @@ class TMapper : public QWidget, public TWorldWindow, public TMapWindowSurface {
     bool active_ = false;
     bool closed_ = false;
     int sizeW_ = 0, sizeH_ = 0; // the client size the view was last fitted to
+    QSize createdSize_;
 
     QMenu* editMenu_ = nullptr;
     QMenu* viewMenu_ = nullptr;
