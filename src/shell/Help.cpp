@@ -55,14 +55,19 @@ bool THelpFile::Parse(const std::string& text) {
     if (Trim(line) != HelpMark) return false;
 
     THelpPage* page = nullptr;
+    std::string group;
     while (std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (StartsWith(line, "@page ")) {
+        if (StartsWith(line, "@group ")) {
+            group = Trim(line.substr(7));
+            page = nullptr;
+        } else if (StartsWith(line, "@page ")) {
             const std::string rest = Trim(line.substr(6));
             const auto space = rest.find_first_of(" \t");
             THelpPage p;
             p.Id = rest.substr(0, space);
             p.Title = space == std::string::npos ? p.Id : Trim(rest.substr(space));
+            p.Group = group;
             pages_.push_back(std::move(p));
             page = &pages_.back();
         } else if (page && StartsWith(line, "@keywords ")) {

@@ -3,7 +3,8 @@
 //
 // The file is text (UTF-8): a first line "TESSANY HELP 1", then pages. A page starts with a
 // line "@page ID Title", may have a line "@keywords word; word; ..." and its body is HTML up
-// to the next "@page". Pages link to each other with <a href="#ID">.
+// to the next "@page". A line "@group Title" puts the pages after it under that heading of the
+// contents. Pages link to each other with <a href="#ID">.
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@ namespace tsy {
 struct THelpPage {
     std::string Id;
     std::string Title;
+    std::string Group; // heading in the contents; "" for none
     std::vector<std::string> Keywords;
     std::string Body; // HTML
 };

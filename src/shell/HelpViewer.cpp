@@ -11,6 +11,7 @@
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTextBrowser>
+#include <QTreeWidget>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -44,8 +45,11 @@ THelpViewer::THelpViewer(QWidget* parent) : QWidget(parent, Qt::Window) {
     buttons->addWidget(HelpOnHelpBtn);
     buttons->addStretch();
 
-    TopicList = new QListWidget;
+    TopicList = new QTreeWidget;
     TopicList->setObjectName("TopicList");
+    TopicList->setHeaderHidden(true);
+    TopicList->setRootIsDecorated(true);
+    TopicList->setIndentation(14);
 
     auto* searchPage = new QWidget;
     KeywordEdit = new QLineEdit;
@@ -67,6 +71,7 @@ THelpViewer::THelpViewer(QWidget* parent) : QWidget(parent, Qt::Window) {
     Tabs = new QTabWidget;
     Tabs->addTab(TopicList, "Contents");
     Tabs->addTab(searchPage, "Search");
+    Tabs->setMinimumWidth(270);
 
     Browser = new QTextBrowser;
     Browser->setObjectName("Browser");
@@ -77,12 +82,12 @@ THelpViewer::THelpViewer(QWidget* parent) : QWidget(parent, Qt::Window) {
     split->addWidget(Browser);
     split->setStretchFactor(0, 0);
     split->setStretchFactor(1, 1);
-    split->setSizes({230, 470});
+    split->setSizes({260, 500});
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(buttons);
     layout->addWidget(split, 1);
-    resize(720, 500);
+    resize(780, 520);
 
     connect(ContentsBtn, &QPushButton::clicked, this, [this] {
         Tabs->setCurrentIndex(0);
@@ -91,10 +96,12 @@ THelpViewer::THelpViewer(QWidget* parent) : QWidget(parent, Qt::Window) {
     connect(SearchBtn, &QPushButton::clicked, this, [this] { ShowSearch(Utf8(KeywordEdit->text())); });
     connect(BackBtn, &QPushButton::clicked, this, [this] { GoBack(); });
     connect(HelpOnHelpBtn, &QPushButton::clicked, this, [this] { ShowPage(HelpOnHelpPage); });
-    connect(TopicList, &QListWidget::itemActivated, this,
-            [this](QListWidgetItem* item) { ShowPage(Utf8(item->data(PageIdRole).toString())); });
-    connect(TopicList, &QListWidget::itemClicked, this,
-            [this](QListWidgetItem* item) { ShowPage(Utf8(item->data(PageIdRole).toString())); });
+    const auto topicChosen = [this](QTreeWidgetItem* item) {
+        const QString id = item->data(0, PageIdRole).toString();
+        if (!id.isEmpty()) ShowPage(Utf8(id));
+    };
+    connect(TopicList, &QTreeWidget::itemActivated, this, topicChosen);
+    connect(TopicList, &QTreeWidget::itemClicked, this, topicChosen);
     connect(KeywordEdit, &QLineEdit::textEdited, this, [this](const QString& t) { KeywordTextChanged(t); });
     connect(KeywordEdit, &QLineEdit::returnPressed, this, [this] { KeywordChosen(); });
     connect(KeywordList, &QListWidget::itemActivated, this, [this] { KeywordChosen(); });
@@ -125,10 +132,27 @@ bool THelpViewer::LoadFile(const std::string& path) {
 
 void THelpViewer::FillTopics() {
     TopicList->clear();
+    topics_.clear();
+    QTreeWidgetItem* group = nullptr;
+    std::string groupName;
     for (const auto& p : file_.Pages()) {
-        auto* item = new QListWidgetItem(Html(p.Title), TopicList);
-        item->setData(PageIdRole, Html(p.Id));
+        if (p.Group != groupName) {
+            groupName = p.Group;
+            group = nullptr;
+            if (!groupName.empty()) {
+                group = new QTreeWidgetItem(TopicList, QStringList(Html(groupName)));
+                QFont bold = group->font(0);
+                bold.setBold(true);
+                group->setFont(0, bold);
+                group->setFlags(Qt::ItemIsEnabled);
+            }
+        }
+        auto* item = group ? new QTreeWidgetItem(group, QStringList(Html(p.Title)))
+                           : new QTreeWidgetItem(TopicList, QStringList(Html(p.Title)));
+        item->setData(0, PageIdRole, Html(p.Id));
+        topics_.push_back(item);
     }
+    TopicList->expandAll();
 }
 
 bool THelpViewer::ShowPage(const std::string& id) {
@@ -146,10 +170,11 @@ void THelpViewer::Display(const THelpPage& page) {
     current_ = page.Id;
     Browser->setHtml("<h2>" + Html(page.Title).toHtmlEscaped() + "</h2>\n" + Html(page.Body));
     setWindowTitle("Tessany Help - " + Html(page.Title));
-    for (int i = 0; i < TopicList->count(); ++i)
-        if (TopicList->item(i)->data(PageIdRole).toString() == Html(page.Id)) {
+    for (QTreeWidgetItem* item : topics_)
+        if (item->data(0, PageIdRole).toString() == Html(page.Id)) {
             const QSignalBlocker block(TopicList);
-            TopicList->setCurrentRow(i);
+            TopicList->setCurrentItem(item);
+            TopicList->scrollToItem(item);
         }
 }
 

@@ -3,6 +3,7 @@
 #include <QStringList>
 #include <QWidget>
 #include <string>
+#include <vector>
 
 #include "shell/Help.h"
 
@@ -12,6 +13,8 @@ class QListWidget;
 class QPushButton;
 class QTabWidget;
 class QTextBrowser;
+class QTreeWidget;
+class QTreeWidgetItem;
 class QUrl;
 
 namespace tsy {
@@ -31,6 +34,8 @@ class THelpViewer : public QWidget {
     void ShowSearch(const std::string& text);
     // The id of the page shown, "" when none.
     const std::string& CurrentPage() const { return current_; }
+    // The page entries of the contents tab, in file order.
+    const std::vector<QTreeWidgetItem*>& Topics() const { return topics_; }
     void GoBack();
 
     // The one viewer of the program, created on first use (nullptr when create is false and
@@ -42,7 +47,7 @@ class THelpViewer : public QWidget {
     QPushButton* BackBtn;
     QPushButton* HelpOnHelpBtn;
     QTabWidget* Tabs;
-    QListWidget* TopicList;     // every page, in file order
+    QTreeWidget* TopicList;     // every page, in file order, under its group
     QLineEdit* KeywordEdit;
     QListWidget* KeywordList;   // the keywords that begin with the typed text
     QListWidget* FoundList;     // the pages of the chosen keyword
@@ -58,6 +63,7 @@ class THelpViewer : public QWidget {
     THelpFile file_;
     std::string current_;
     QStringList history_;
+    std::vector<QTreeWidgetItem*> topics_; // the page items of TopicList
 };
 
 } // namespace tsy

@@ -33,6 +33,7 @@ TEST(HelpFile, ParsesPagesKeywordsAndBodies) {
                         "@page contents The Contents\r\n"
                         "@keywords contents;  Index ;;\r\n"
                         "<p>See <a href=\"#b\">B</a>.</p>\r\n"
+                        "@group Second\n"
                         "@page b\n"
                         "@keywords Index; Bee\n"
                         "<p>bee</p>\n"));
@@ -42,6 +43,8 @@ TEST(HelpFile, ParsesPagesKeywordsAndBodies) {
     EXPECT_EQ(f.Pages()[0].Keywords, (std::vector<std::string>{"contents", "Index"}));
     EXPECT_EQ(f.Pages()[0].Body, "<p>See <a href=\"#b\">B</a>.</p>\n");
     EXPECT_EQ(f.Pages()[1].Title, "b"); // no title: the id
+    EXPECT_EQ(f.Pages()[0].Group, "");
+    EXPECT_EQ(f.Pages()[1].Group, "Second");
     EXPECT_EQ(f.Find("B"), &f.Pages()[1]);
     EXPECT_EQ(f.Find("c"), nullptr);
 
@@ -130,7 +133,7 @@ TEST(HelpViewer, TheThreeHelpCommandsOpenTheirPages) {
     HelpContents();
     EXPECT_TRUE(Viewer().isVisible());
     EXPECT_EQ(Viewer().CurrentPage(), "contents");
-    EXPECT_EQ(Viewer().TopicList->count(), static_cast<int>(Shipped().Pages().size()));
+    EXPECT_EQ(Viewer().Topics().size(), Shipped().Pages().size());
 
     HelpOnHelp();
     EXPECT_EQ(Viewer().CurrentPage(), "howtouse");
