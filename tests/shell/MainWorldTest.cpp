@@ -34,9 +34,43 @@ class Refuser : public QWidget, public TWorldWindow {
     bool* closedQueriedOut = nullptr;
 };
 
+// A note window as the world file sees it.
+class NoteStub : public QWidget, public TWorldWindow {
+  public:
+    NoteStub(std::string file, uint16_t note) : file_(std::move(file)), note_(note) {}
+    TWindowData SaveWindowData() override { return TNoteWindowData{file_, note_}; }
+    TWindowPlacement WindowPlacement() const override { return placement; }
+    void SetWindowPlacement(const TWindowPlacement& p) override { placement = p; }
+    TWindowPlacement placement{0, 200, 300, 10, 20};
+
+  private:
+    std::string file_;
+    uint16_t note_;
+};
+
 namespace {
 
 using MainWorld = MainFixture;
+
+TEST_F(MainWorld, NoteWindowsOfASavedWorldComeBackThroughTheFactory) {
+    std::vector<std::string> made;
+    form->Factory.NoteWindow = [&](TMainForm&) -> QWidget* {
+        made.push_back(shell::NoteFileName + " " + std::to_string(shell::NoteNumber) +
+                       (shell::NewNoteMode ? " new" : " browse"));
+        return new NoteStub(shell::NoteFileName, shell::NoteNumber);
+    };
+    AddMapLayer("a.lym");
+    form->AddDocumentWindow(new NoteStub(File("n.lyn"), 7));
+    form->SaveWorld(File("w.wld"));
+    shell::NewNoteMode = true;
+    form->OpenWorld(File("w.wld"));
+    EXPECT_EQ(made, std::vector<std::string>{File("n.lyn") + " 7 browse"});
+    ASSERT_EQ(form->DocumentFrames().size(), 2);
+    // The note window was in front and is made last, so it is in front again.
+    auto* note = dynamic_cast<NoteStub*>(TMainForm::DocumentOf(form->DocumentFrames()[0]));
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->placement.Width, 300);
+}
 
 TEST_F(MainWorld, OpeningASavedWorldRestoresLayersAndWindows) {
     AddMapLayer("a.lym");
