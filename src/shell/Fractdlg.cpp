@@ -43,7 +43,9 @@ int Whole16(long double v) {
 TFractalDlg::TFractalDlg(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
     setWindowTitle("Interpolation parameters");
-    setModal(true);
+    // Modal to the main window only, so that the help its Help button opens can be used
+    // beside it.
+    if (parent) setWindowModality(Qt::WindowModal);
 
     Increment = WholeField(this, "Increment", 3, "Enter value between 1 and 100");
     Samplerate = new QSpinBox(this);

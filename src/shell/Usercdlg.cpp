@@ -43,7 +43,9 @@ TNumberEdit* CoordField(QWidget* parent, const char* name, const char* hint) {
 TUserCoordsDlg::TUserCoordsDlg(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
     setWindowTitle("Set User Coordinates");
-    setModal(true);
+    // Modal to the main window only, so that the help its Help button opens can be used
+    // beside it.
+    if (parent) setWindowModality(Qt::WindowModal);
 
     Minx = CoordField(this, "Minx", "Enter minimum possible X value");
     MaxX = CoordField(this, "MaxX", "Enter maximum possible X value");

@@ -1,5 +1,6 @@
 // The help file beside the program and its viewer.
 #include <QLineEdit>
+#include <QPushButton>
 #include <QListWidget>
 #include <QTabWidget>
 #include <QTextBrowser>
@@ -9,8 +10,10 @@
 #include <set>
 
 #include "platform/System.h"
+#include "shell/Fractdlg.h"
 #include "shell/Help.h"
 #include "shell/HelpViewer.h"
+#include "shell/Usercdlg.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempDir.h"
 
@@ -171,6 +174,18 @@ TEST(HelpViewer, LinksAndBack) {
     EXPECT_EQ(v.CurrentPage(), "contents");
     HelpTopic("no such page");
     EXPECT_EQ(v.CurrentPage(), "contents");
+}
+
+TEST(HelpViewer, DialogHelpButtonsShowTheirPages) {
+    QWidget owner;
+    TUserCoordsDlg coords(&owner);
+    // Modal to its owner only, so the help stays usable beside it.
+    EXPECT_EQ(coords.windowModality(), Qt::WindowModal);
+    coords.HelpBtn->click();
+    EXPECT_EQ(Viewer().CurrentPage(), "usercoords");
+    TFractalDlg fractal(&owner);
+    fractal.HelpBtn->click();
+    EXPECT_EQ(Viewer().CurrentPage(), "fractaldlg");
 }
 
 TEST(HelpViewer, AMissingHelpFileIsReported) {
