@@ -125,7 +125,7 @@ TAboutBox::TAboutBox(QWidget* parent)
     Contributors->setFocusPolicy(Qt::NoFocus);
     Contributors->setSpacing(2);
     for (const auto& line : ContributorLines()) Contributors->addItem(Text(line));
-    Contributors->setFixedSize(360, 130);
+    Contributors->setFixedSize(360, 170);
 
     OKButton = new QPushButton("OK", this);
     OKButton->setObjectName("OKButton");
