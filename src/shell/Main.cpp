@@ -50,6 +50,9 @@ TMainForm::TMainForm(QWidget* parent)
     });
     connect(qApp, &QApplication::focusChanged, this, [this] { ActiveFormChange(); });
     connect(qApp, &QGuiApplication::focusWindowChanged, this, [this] { ActiveFormChange(); });
+    Factory.ImageWindow = [](TMainForm& form, const std::string& fileName) -> QWidget* {
+        return OpenImageWindow(form, fileName);
+    };
     CreateCommands();
     resize(1024, 720);
 }
@@ -109,7 +112,8 @@ std::vector<TMapper*> TMainForm::MapWindows() const {
 
 QMdiSubWindow* TMainForm::AddDocumentWindow(QWidget* window, QSize clientSize) {
     // The frame fits around the size the window gave itself (or asks for).
-    if (!clientSize.isValid()) clientSize = window->testAttribute(Qt::WA_Resized) ? window->size() : window->sizeHint();
+    if (!clientSize.isValid())
+        clientSize = window->testAttribute(Qt::WA_Resized) ? window->size() : window->sizeHint();
     QMdiSubWindow* frame = mdi_->addSubWindow(window);
     frame->setAttribute(Qt::WA_DeleteOnClose);
     frame->setWindowTitle(window->windowTitle());

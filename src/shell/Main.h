@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "images/ImageHost.h"
 #include "mapwindow/MapHost.h"
 #include "shell/MainHooks.h"
 #include "world/World.h"
@@ -29,7 +30,7 @@ namespace tsy {
 
 class TMapper;
 
-class TMainForm : public QMainWindow, public TWorldWindowHost, public TMapHost {
+class TMainForm : public QMainWindow, public TWorldWindowHost, public TMapHost, public TImageHost {
     Q_OBJECT
   public:
     explicit TMainForm(QWidget* parent = nullptr);
@@ -62,7 +63,7 @@ class TMainForm : public QMainWindow, public TWorldWindowHost, public TMapHost {
     void CloseDocumentWindows() override;
     TWorldWindow* CreateDocumentWindow(const TWindowData& data) override;
 
-    // TMapHost.
+    // TMapHost and TImageHost.
     Tworld& World() override { return world_; }
     void PerformBackJump() override;
     void MapperActivated(TMapper* mapper) override;
@@ -93,8 +94,11 @@ class TMainForm : public QMainWindow, public TWorldWindowHost, public TMapHost {
     void UpdateDrawingTools();
     // Called by the tool palette on every tool change.
     void EndEditsInAllMapWindows();
-    // An image window closed: its layer leaves the world.
-    void ImageWindowClosed(const std::string& fileName);
+    // TImageHost: an image window closed, its layer leaves the world; a backdrop was
+    // registered; the registration dialog's help.
+    void ImageWindowClosed(const std::string& fileName) override;
+    void RepaintMapWindows() override;
+    void ShowHelpTopic(const std::string& id) override;
 
     // --- Commands, each run inside the error guard when chosen ---
     void NewWorld1Click();
@@ -159,7 +163,7 @@ class TMainForm : public QMainWindow, public TWorldWindowHost, public TMapHost {
     void MapLayerInserted(int index);
     void MapLayerRemoved(int index);
     void ShowNoteWindow();
-    void ShowImageWindow(const std::string& fileName);
+    bool ShowImageWindow(const std::string& fileName);
 
     Tworld world_;
     QMdiArea* mdi_ = nullptr;

@@ -68,12 +68,9 @@ void TMainForm::AddLayerFile(const std::string& fileName) {
         shell::NewNoteMode = false;
         ShowNoteWindow();
     } else if (ext == ".BMP" || ext == ".GIF") {
-        // Until the image window exists the picture has nowhere to be shown, and an image
-        // layer without its window could never leave the world, so nothing is added.
-        if (Factory.ImageWindow) {
-            ShowImageWindow(fileName);
-            world_.AddLayer(fileName, std::make_unique<TImageLayer>());
-        }
+        // An image layer without its window could never leave the world, so it joins
+        // only with one.
+        if (ShowImageWindow(fileName)) world_.AddLayer(fileName, std::make_unique<TImageLayer>());
     }
     UpdateDrawingTools();
 }
@@ -188,15 +185,21 @@ void TMainForm::ImageWindowClosed(const std::string& fileName) {
     RemoveLayerFile(fileName);
 }
 
+void TMainForm::RepaintMapWindows() {
+    for (TMapper* map : MapWindows())
+        map->InvalidateAll();
+}
+
 void TMainForm::ShowNoteWindow() {
     // Nothing to show until the note window is plugged into Factory.
     if (!Factory.NoteWindow) return;
     if (QWidget* w = Factory.NoteWindow(*this)) AddDocumentWindow(w);
 }
 
-void TMainForm::ShowImageWindow(const std::string& fileName) {
-    if (!Factory.ImageWindow) return;
-    if (QWidget* w = Factory.ImageWindow(*this, fileName)) AddDocumentWindow(w);
+bool TMainForm::ShowImageWindow(const std::string& fileName) {
+    QWidget* w = Factory.ImageWindow ? Factory.ImageWindow(*this, fileName) : nullptr;
+    if (w) AddDocumentWindow(w);
+    return w != nullptr;
 }
 
 } // namespace tsy

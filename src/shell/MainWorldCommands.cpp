@@ -192,6 +192,10 @@ void TMainForm::HowtoUseHelp1Click() {
     HelpOnHelp();
 }
 
+void TMainForm::ShowHelpTopic(const std::string& id) {
+    HelpTopic(id);
+}
+
 void TMainForm::About1Click() {
     TAboutBox::Execute(this);
 }

@@ -86,7 +86,7 @@ TEST_F(MainLayers, NoteLayersAndImagesLeaveDisplayedSetsAlone) {
     };
     form->Factory.ImageWindow = [&](TMainForm&, const std::string& f) -> QWidget* {
         imagesOpened.push_back(f);
-        return nullptr;
+        return new QWidget;
     };
     AddMapLayer("a.lym");
     AddMapLayer("b.lym");
@@ -111,6 +111,31 @@ TEST_F(MainLayers, NoteLayersAndImagesLeaveDisplayedSetsAlone) {
     form->RemoveLayerFile(File("n.LYN"));
     EXPECT_EQ(map->DisplayedLayers, before);
     EXPECT_EQ(World().OtherLayers.Count(), 1);
+}
+
+TEST_F(MainLayers, APictureOpensAnImageWindowWhoseClosingRemovesItsLayer) {
+    AddMapLayer("a.lym");
+    TMapper* map = Maps()[0];
+    const TDisplayedLayers before = map->DisplayedLayers;
+    WriteFileBytes(File("pic.GIF"), ReadFileBytes(SourceDir() + "/tests/fixtures/gif/four_interlaced.gif"));
+    form->AddLayerFile(File("pic.GIF"));
+
+    ASSERT_EQ(form->DocumentFrames().size(), 2);
+    QMdiSubWindow* frame = form->DocumentFrames()[0];
+    EXPECT_TRUE(TMainForm::DocumentOf(frame)->inherits("tsy::TImager"));
+    ASSERT_EQ(World().OtherLayers.Count(), 1);
+    EXPECT_EQ(World().OtherLayers.Objects(0)->Kind, lkImage);
+    EXPECT_EQ(World().OtherLayers.Strings(0), File("pic.GIF"));
+    EXPECT_EQ(map->DisplayedLayers, before);
+
+    // Palettes go with an image window in front.
+    palettes->tools = palettes->styles = true;
+    form->ActiveFormChangeTo(TMainForm::DocumentOf(frame));
+    EXPECT_FALSE(palettes->tools || palettes->styles);
+
+    frame->close();
+    EXPECT_EQ(World().OtherLayers.Count(), 0);
+    EXPECT_EQ(World().MapLayers.Count(), 1);
 }
 
 TEST_F(MainLayers, NewLayerAddsAnEmptyMapLayerOrStartsANewNote) {
