@@ -134,6 +134,7 @@ void TRegisterDlg::OKBtnClick() {
 
 void TRegisterDlg::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
+    FormShow();
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
         move(area.center() - rect().center());
