@@ -103,7 +103,10 @@ bool CopyLayerFiles(const std::string& from, const std::string& to) {
     auto copy = [](const std::string& a, const std::string& b) {
         const QString qa = QString::fromLocal8Bit(a.c_str()), qb = QString::fromLocal8Bit(b.c_str());
         QFile::remove(qb);
-        return QFile::copy(qa, qb);
+        if (!QFile::copy(qa, qb)) return false;
+        // A copy of a read-only layer is the user's own new file.
+        QFile::setPermissions(qb, QFile::permissions(qb) | QFileDevice::WriteOwner | QFileDevice::WriteUser);
+        return true;
     };
     if (!files::Exists(from)) return false;
     if (!copy(from, to)) throw EFOpenError::Create(to);
