@@ -11,6 +11,7 @@
 
 #include "links/LinkDatabase.h"
 #include "mapwindow/Map.h"
+#include "notes/MDIEdit.h"
 #include "platform/Errors.h"
 #include "platform/qt/Application.h"
 #include "platform/qt/Colors.h"
@@ -50,9 +51,13 @@ TMainForm::TMainForm(QWidget* parent)
     });
     connect(qApp, &QApplication::focusChanged, this, [this] { ActiveFormChange(); });
     connect(qApp, &QGuiApplication::focusWindowChanged, this, [this] { ActiveFormChange(); });
+    Factory.NoteWindow = [](TMainForm& form) -> QWidget* {
+        return OpenNoteWindow(form, nullptr, shell::NoteFileName, shell::NoteNumber, shell::NewNoteMode);
+    };
     Factory.ImageWindow = [](TMainForm& form, const std::string& fileName) -> QWidget* {
         return OpenImageWindow(form, fileName);
     };
+    Factory.PrintNote = PrintNoteWindow;
     CreateCommands();
     resize(1024, 720);
 }

@@ -15,6 +15,7 @@
 
 #include "images/ImageHost.h"
 #include "mapwindow/MapHost.h"
+#include "notes/NoteHost.h"
 #include "shell/MainHooks.h"
 #include "world/World.h"
 #include "world/WorldFile.h"
@@ -30,7 +31,11 @@ namespace tsy {
 
 class TMapper;
 
-class TMainForm : public QMainWindow, public TWorldWindowHost, public TMapHost, public TImageHost {
+class TMainForm : public QMainWindow,
+                  public TWorldWindowHost,
+                  public TMapHost,
+                  public TImageHost,
+                  public TNoteHost {
     Q_OBJECT
   public:
     explicit TMainForm(QWidget* parent = nullptr);
@@ -63,12 +68,19 @@ class TMainForm : public QMainWindow, public TWorldWindowHost, public TMapHost, 
     void CloseDocumentWindows() override;
     TWorldWindow* CreateDocumentWindow(const TWindowData& data) override;
 
-    // TMapHost and TImageHost.
+    // TMapHost, TImageHost and TNoteHost.
     Tworld& World() override { return world_; }
     void PerformBackJump() override;
     void MapperActivated(TMapper* mapper) override;
     void MapperDeactivated(TMapper* mapper) override;
     void MapperClosed(TMapper* mapper) override;
+
+    // TNoteHost: the main window's File commands from a note window's File menu, and the
+    // layer chooser on the note window's entries.
+    void RunFileCommand(TNoteFileCommand command) override;
+    bool FileCommandEnabled(TNoteFileCommand command) override;
+    int ChooseFromList(const std::string& caption, const std::string& prompt,
+                       const std::vector<std::string>& entries, int selected) override;
 
     // Object creation asks for a name while this is checked.
     bool NameObjects() const;

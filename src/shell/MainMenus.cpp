@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "mapwindow/Map.h"
+#include "notes/MDIEdit.h"
 #include "platform/qt/Application.h"
 #include "shell/Main.h"
 #include "shell/MainState.h"
@@ -31,6 +32,7 @@ constexpr const char* kGroupProperty = "GroupIndex";
 std::vector<std::pair<int, QMenu*>> ChildMenus(QWidget* doc) {
     if (!doc) return {};
     if (auto* map = qobject_cast<TMapper*>(doc)) return map->Menus();
+    if (auto* note = qobject_cast<TEditForm*>(doc)) return note->Menus();
     std::vector<std::pair<int, QMenu*>> menus;
     for (QMenu* m : doc->findChildren<QMenu*>(Qt::FindDirectChildrenOnly)) {
         const QVariant group = m->property(kGroupProperty);

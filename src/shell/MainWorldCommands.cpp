@@ -9,9 +9,11 @@
 #include "platform/Dialogs.h"
 #include "platform/Errors.h"
 #include "platform/System.h"
+#include "platform/qt/Application.h"
 #include "platform/qt/Printer.h"
 #include "shell/About1.h"
 #include "shell/Help.h"
+#include "shell/Layerdlg.h"
 #include "shell/Main.h"
 #include "shell/MainState.h"
 #include "shell/Usercdlg.h"
@@ -190,6 +192,58 @@ void TMainForm::SearchforHelpOn1Click() {
 
 void TMainForm::HowtoUseHelp1Click() {
     HelpOnHelp();
+}
+
+void TMainForm::RunFileCommand(TNoteFileCommand command) {
+    void (TMainForm::*run)() = nullptr;
+    switch (command) {
+    case TNoteFileCommand::NewWorld:
+        run = &TMainForm::NewWorld1Click;
+        break;
+    case TNoteFileCommand::OpenWorld:
+        run = &TMainForm::OpenWorld1Click;
+        break;
+    case TNoteFileCommand::SaveWorldAs:
+        run = &TMainForm::SaveWorldAs1Click;
+        break;
+    case TNoteFileCommand::AddLayer:
+        run = &TMainForm::AddLayertoWorld1Click;
+        break;
+    case TNoteFileCommand::NewLayer:
+        run = &TMainForm::NewLayer1Click;
+        break;
+    case TNoteFileCommand::RemoveLayer:
+        run = &TMainForm::RemoveLayer1Click;
+        break;
+    case TNoteFileCommand::PrintSetup:
+        run = &TMainForm::PrintSetup1Click;
+        break;
+    case TNoteFileCommand::Exit:
+        run = &TMainForm::Exit1Click;
+        break;
+    }
+    if (run) Guarded([this, run] { (this->*run)(); });
+    File1Click();
+}
+
+bool TMainForm::FileCommandEnabled(TNoteFileCommand command) {
+    switch (command) {
+    case TNoteFileCommand::SaveWorldAs:
+    case TNoteFileCommand::RemoveLayer:
+        return world_.MapLayers.Count() > 0;
+    default:
+        return true;
+    }
+}
+
+int TMainForm::ChooseFromList(const std::string& caption, const std::string& prompt,
+                              const std::vector<std::string>& entries, int selected) {
+    TLayerSelect dlg(caption, prompt, this);
+    for (const std::string& e : entries)
+        dlg.AddEntry(e);
+    dlg.SetCurrent(selected);
+    if (RunModal(dlg) != QDialog::Accepted) return -1;
+    return dlg.SelectedIndex();
 }
 
 void TMainForm::ShowHelpTopic(const std::string& id) {

@@ -112,6 +112,7 @@ TEST_F(MainMenus, FileMenuEnabling) {
 }
 
 TEST_F(MainMenus, WindowMenuOffersNewWindowOnceTheWorldHasALayer) {
+    form->Factory.NoteWindow = nullptr; // a note layer alone, no window on it
     form->Window1Click();
     EXPECT_FALSE(form->Item("NewWindow1")->isEnabled());
     WriteFileBytes(File("n.lyn"), "");

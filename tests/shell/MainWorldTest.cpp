@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include "MainFixture.h"
+#include "notes/MDIEdit.h"
 #include "platform/System.h"
 
 namespace tsy::test {
@@ -147,6 +148,31 @@ TEST_F(MainWorld, AWindowThatRefusesToCloseStopsNewAndOpenWorld) {
     form->NewWorld1Click();
     EXPECT_TRUE(form->DocumentFrames().isEmpty());
     EXPECT_TRUE(closedQueried);
+}
+
+TEST_F(MainWorld, ANoteWindowIsAskedOnceAndItsCancelStopsNewWorld) {
+    AddMapLayer("a.lym");
+    ui.FileNames = {File("story.lyn")};
+    form->NewLayer1Click();
+    auto* note = qobject_cast<TEditForm*>(TMainForm::DocumentOf(form->ActiveDocument()));
+    ASSERT_NE(note, nullptr);
+    EXPECT_TRUE(note->NewNoteMode);
+    // While it is active its File menu stands in for the main window's.
+    EXPECT_EQ(form->MenuBarMenus()[0], note->Menus()[0].second);
+    note->SetText("The old mill");
+    note->SetModified(true);
+
+    ui.Answers = {ModalResult::Cancel};
+    EXPECT_THROW(form->NewWorld1Click(), EAbort);
+    EXPECT_EQ(form->DocumentFrames().size(), 2);
+    EXPECT_EQ(World().MapLayers.Count(), 1);
+    ASSERT_EQ(ui.Messages.size(), 1u);
+    EXPECT_EQ(ui.Messages[0].Text, "Save Changes to '" + File("story.lyn") + "'?");
+
+    ui.Answers = {ModalResult::No};
+    form->NewWorld1Click();
+    EXPECT_TRUE(form->DocumentFrames().isEmpty());
+    EXPECT_EQ(ui.Messages.size(), 2u); // asked once, not again on closing
 }
 
 TEST_F(MainWorld, CommandsRunInsideTheGuard) {
