@@ -32,7 +32,9 @@ namespace {
 // The main window finds a document's menus by this property (their group number).
 constexpr const char* GroupProperty = "GroupIndex";
 
-int16_t Clamp16(int v) { return static_cast<int16_t>(std::clamp(v, -32768, 32767)); }
+int16_t Clamp16(int v) {
+    return static_cast<int16_t>(std::clamp(v, -32768, 32767));
+}
 
 QWidget* FrameOf(const QWidget* w) {
     QWidget* parent = w->parentWidget();
@@ -177,8 +179,8 @@ void TImager::RegisterAsBackdrop1Click() {
     // Already part of the world: the warning has been shown and the file stays as it was.
     if (world.MapLayers.Count() == count) return;
     try {
-        WriteBackdropFile(name, v.TopLeftY, v.TopLeftX, v.BottomRightX, v.BottomRightY,
-                          backdrop->MinZoom, backdrop->MaxZoom, backdrop->Level);
+        WriteBackdropFile(name, v.TopLeftY, v.TopLeftX, v.BottomRightX, v.BottomRightY, backdrop->MinZoom,
+                          backdrop->MaxZoom, backdrop->Level);
         const TBackdropHeader h = ReadBackdropHeader(name, world);
         backdrop->TopLeftX = h.TopLeftX;
         backdrop->TopLeftY = h.TopLeftY;

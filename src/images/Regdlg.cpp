@@ -37,8 +37,10 @@ TNumberEdit* CornerEdit(QWidget* parent, const char* name) {
 
 TRegisterDlg::TRegisterDlg(double topLeftX, double topLeftY, double bottomRightX, double bottomRightY,
                            QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      proposed_{topLeftX, topLeftY, bottomRightX, bottomRightY} {
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), proposed_{topLeftX,
+                                                                                             topLeftY,
+                                                                                             bottomRightX,
+                                                                                             bottomRightY} {
     setObjectName("RegisterDlg");
     setWindowTitle("Register bitmap");
     setModal(true);
@@ -146,6 +148,8 @@ int TRegisterDlg::Run(TRegisterDlg& dlg) {
     return dlg.exec();
 }
 
-void TRegisterDlg::SetRunner(TRunner runner) { Runner() = std::move(runner); }
+void TRegisterDlg::SetRunner(TRunner runner) {
+    Runner() = std::move(runner);
+}
 
 } // namespace tsy

@@ -69,10 +69,10 @@ class ImagerTest : public ::testing::Test {
     void AnswerRegister(std::function<void(TRegisterDlg&)> edit = {}, bool ok = true) {
         TRegisterDlg::SetRunner([this, edit, ok](TRegisterDlg& dlg) {
             ++dialogs;
-            proposed = {static_cast<double>(dlg.TopLeftX->Value()), static_cast<double>(dlg.TopLeftY->Value()),
-                        static_cast<double>(dlg.BottomRightX->Value()),
-                        static_cast<double>(dlg.BottomRightY->Value()),
-                        static_cast<int16_t>(dlg.Level->Value())};
+            proposed = {
+                static_cast<double>(dlg.TopLeftX->Value()), static_cast<double>(dlg.TopLeftY->Value()),
+                static_cast<double>(dlg.BottomRightX->Value()),
+                static_cast<double>(dlg.BottomRightY->Value()), static_cast<int16_t>(dlg.Level->Value())};
             proposedTexts = {dlg.TopLeftX->text(), dlg.TopLeftY->text(), dlg.BottomRightX->text(),
                              dlg.BottomRightY->text(), dlg.Level->text()};
             if (edit) edit(dlg);
@@ -142,7 +142,8 @@ TEST_F(ImagerTest, ShowsBitmapsAndGifsAtTheirOwnSizeUnderTheirFileName) {
 
 TEST_F(ImagerTest, WindowShowsThePictureAndScrollsWhenItIsLarger) {
     const std::string path = dir.File("Big.bmp");
-    test::WriteFileBytes(path, test::BmpBytes(300, 200, [](int x, int) { return x < 100 ? 0xCC0000u : 0x0000CCu; }));
+    test::WriteFileBytes(
+        path, test::BmpBytes(300, 200, [](int x, int) { return x < 100 ? 0xCC0000u : 0x0000CCu; }));
     auto w = Open(path);
     w->resize(200, 150);
     w->show();
@@ -397,7 +398,8 @@ TEST_F(ImagerTest, AnEmptyPictureCannotBeRegisteredOrCopied) {
     AnswerRegister();
     w->RegisterAsBackdrop1Click();
     EXPECT_EQ(dialogs, 0);
-    EXPECT_EQ(ui.Texts(), std::vector<std::string>{"The picture is empty and cannot be registered as a backdrop"});
+    EXPECT_EQ(ui.Texts(),
+              std::vector<std::string>{"The picture is empty and cannot be registered as a backdrop"});
     EXPECT_EQ(host.world.MapLayers.Count(), 0);
     EXPECT_TRUE(files::Find(dir.Path(), "*.lyb").empty());
 
@@ -412,11 +414,13 @@ class ImageWindows : public TWorldWindowHost {
     explicit ImageWindows(TImageHost& host) : host_(host) {}
     std::vector<TWorldWindow*> DocumentWindows() override {
         std::vector<TWorldWindow*> list;
-        for (auto& w : windows) list.push_back(dynamic_cast<TWorldWindow*>(w.get()));
+        for (auto& w : windows)
+            list.push_back(dynamic_cast<TWorldWindow*>(w.get()));
         return list;
     }
     void CloseDocumentWindows() override {
-        for (auto& w : windows) w->close();
+        for (auto& w : windows)
+            w->close();
         windows.clear();
     }
     TWorldWindow* CreateDocumentWindow(const TWindowData& data) override {

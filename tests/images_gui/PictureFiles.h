@@ -17,16 +17,35 @@ inline std::string BmpBytes(int w, int h, const std::function<uint32_t(int, int)
     const int row = (w * 3 + 3) / 4 * 4;
     const uint32_t dataSize = static_cast<uint32_t>(row * h);
     std::string b;
-    auto u16 = [&](uint32_t v) { b += char(v & 0xFF); b += char((v >> 8) & 0xFF); };
-    auto u32 = [&](uint32_t v) { u16(v & 0xFFFF); u16(v >> 16); };
+    auto u16 = [&](uint32_t v) {
+        b += char(v & 0xFF);
+        b += char((v >> 8) & 0xFF);
+    };
+    auto u32 = [&](uint32_t v) {
+        u16(v & 0xFFFF);
+        u16(v >> 16);
+    };
     b += "BM";
-    u32(54 + dataSize); u32(0); u32(54);
-    u32(40); u32(static_cast<uint32_t>(w)); u32(static_cast<uint32_t>(h)); u16(1); u16(24);
-    u32(0); u32(dataSize); u32(2835); u32(2835); u32(0); u32(0);
+    u32(54 + dataSize);
+    u32(0);
+    u32(54);
+    u32(40);
+    u32(static_cast<uint32_t>(w));
+    u32(static_cast<uint32_t>(h));
+    u16(1);
+    u16(24);
+    u32(0);
+    u32(dataSize);
+    u32(2835);
+    u32(2835);
+    u32(0);
+    u32(0);
     for (int y = h - 1; y >= 0; --y) {
         for (int x = 0; x < w; ++x) {
             const uint32_t c = colour(x, y);
-            b += char(c & 0xFF); b += char((c >> 8) & 0xFF); b += char((c >> 16) & 0xFF);
+            b += char(c & 0xFF);
+            b += char((c >> 8) & 0xFF);
+            b += char((c >> 16) & 0xFF);
         }
         b.append(static_cast<size_t>(row - w * 3), '\0');
     }
@@ -40,11 +59,26 @@ inline constexpr uint32_t GifColours[4] = {0xFFFFFF, 0xC00000, 0x0000C0, 0x00800
 // with a clear code before every two pixels, so every code is three bits wide.
 inline std::string GifBytes(int w, int h, const std::function<int(int, int)>& index) {
     std::string b = "GIF87a";
-    auto u16 = [&](int v) { b += char(v & 0xFF); b += char((v >> 8) & 0xFF); };
-    u16(w); u16(h);
-    b += char(0x81); b += '\0'; b += '\0'; // global table of 4 entries
-    for (uint32_t c : GifColours) { b += char(c >> 16); b += char((c >> 8) & 0xFF); b += char(c & 0xFF); }
-    b += ','; u16(0); u16(0); u16(w); u16(h); b += '\0';
+    auto u16 = [&](int v) {
+        b += char(v & 0xFF);
+        b += char((v >> 8) & 0xFF);
+    };
+    u16(w);
+    u16(h);
+    b += char(0x81);
+    b += '\0';
+    b += '\0'; // global table of 4 entries
+    for (uint32_t c : GifColours) {
+        b += char(c >> 16);
+        b += char((c >> 8) & 0xFF);
+        b += char(c & 0xFF);
+    }
+    b += ',';
+    u16(0);
+    u16(0);
+    u16(w);
+    u16(h);
+    b += '\0';
     b += char(2); // minimum code size: clear 4, end 5
     std::string data;
     uint32_t acc = 0;
@@ -52,7 +86,11 @@ inline std::string GifBytes(int w, int h, const std::function<int(int, int)>& in
     auto code = [&](int c) {
         acc |= static_cast<uint32_t>(c) << bits;
         bits += 3;
-        while (bits >= 8) { data += char(acc & 0xFF); acc >>= 8; bits -= 8; }
+        while (bits >= 8) {
+            data += char(acc & 0xFF);
+            acc >>= 8;
+            bits -= 8;
+        }
     };
     int n = 0;
     for (int y = 0; y < h; ++y)
@@ -73,7 +111,9 @@ inline std::string GifBytes(int w, int h, const std::function<int(int, int)>& in
 }
 
 // Stripes, so that pictures are not one colour.
-inline int Stripes(int x, int y) { return ((x / 10) + (y / 10)) % 4; }
+inline int Stripes(int x, int y) {
+    return ((x / 10) + (y / 10)) % 4;
+}
 
 class TestImageHost : public TImageHost {
   public:

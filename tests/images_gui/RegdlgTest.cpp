@@ -25,7 +25,8 @@ TEST_F(RegdlgTest, TextsAndEdits) {
     TRegisterDlg dlg(0, 250000000, 250000000, 125000000);
     EXPECT_EQ(dlg.windowTitle(), "Register bitmap");
     QStringList labels;
-    for (QLabel* l : dlg.findChildren<QLabel*>()) labels << l->text();
+    for (QLabel* l : dlg.findChildren<QLabel*>())
+        labels << l->text();
     for (const char* text : {"Enter the coordinates  of the bitmap corners", "X coordinate", "Y coordinate",
                              "Top Left ", "Bottom Right", "Level"})
         EXPECT_TRUE(labels.contains(text)) << text;
