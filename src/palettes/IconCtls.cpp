@@ -46,6 +46,8 @@ class IconDelegate final : public QStyledItemDelegate {
 TIconComboBox::TIconComboBox(QWidget* parent) : QComboBox(parent) {
     setItemDelegate(new IconDelegate(this));
     setMaxVisibleItems(5);
+    // Some styles open the list over the whole screen; this one keeps it to five entries.
+    setStyleSheet("QComboBox { combobox-popup: 0; }");
 }
 
 TIconComboBox::~TIconComboBox() = default;

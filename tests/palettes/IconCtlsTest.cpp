@@ -1,6 +1,7 @@
 // The icon list and the marker chooser, over the shipped icons in a program folder of their own.
 #include "palettes/IconCtls.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QBuffer>
 #include <QImage>
@@ -263,6 +264,12 @@ TEST_F(IconCtlsTest, EntriesAreIconsCentredOnTheBackgroundAndTheListHasTheIconsS
     EXPECT_EQ(list.sizeHint(), QSize(IconWidth + scrollBar + 10, IconHeight + 6));
     EXPECT_EQ(list.itemDelegate()->sizeHint({}, list.model()->index(0, 0)).height(), IconHeight + 6);
     EXPECT_EQ(list.maxVisibleItems(), 5);
+    // Dropped down, the list shows five entries whatever the style's habit.
+    list.showPopup();
+    const int shown = list.view()->viewport()->height();
+    EXPECT_GE(shown, 5 * (IconHeight + 6));
+    EXPECT_LT(shown, 6 * (IconHeight + 6));
+    list.hidePopup();
 }
 
 // Markers draw through the one-entry icon cache; custom ones are told apart by their file.
