@@ -261,6 +261,10 @@ void TEditForm::CreateMenus() {
     connect(Item("Paste1"), &QAction::triggered, Memo1, &QPlainTextEdit::paste);
     connect(Item("Delete1"), &QAction::triggered, Memo1, [this] { Memo1->textCursor().removeSelectedText(); });
     connect(Item("SelectAll1"), &QAction::triggered, Memo1, &QPlainTextEdit::selectAll);
+    // The menu shows the keys, but they belong to whichever field has the focus, so that
+    // Del and Ctrl+C in the topic act on the topic.
+    for (const char* name : {"Cut1", "Copy1", "Paste1", "Delete1"})
+        Item(name)->setShortcutContext(Qt::WidgetShortcut);
 
     PopupMenu1 = new QMenu(Memo1);
     PopupMenu1->setObjectName("PopupMenu1");
@@ -349,7 +353,17 @@ bool TEditForm::WordWrap() const {
 
 void TEditForm::Load() {
     std::string topic, text;
-    const int status = NewNoteMode ? 1 : ReadNote(caption_, NoteNumber, topic, text);
+    int status = 1;
+    try {
+        if (!NewNoteMode) status = ReadNote(caption_, NoteNumber, topic, text);
+    } catch (...) {
+        // Left showing the previous note, a save would copy it over the unreadable one.
+        NewNoteMode = true;
+        SetTopic("");
+        SetText("");
+        SetModified(false);
+        throw;
+    }
     if (status != 0) {
         NewNoteMode = true;
         topic.clear();
@@ -363,8 +377,7 @@ void TEditForm::Load() {
 bool TEditForm::CloseQuery() {
     if (!Modified()) return true;
     try {
-        const std::string name = ToCp1252(windowTitle());
-        switch (UI().MessageDlg("Save Changes to '" + name + "'?", MsgKind::Confirmation, mbYes | mbNo | mbCancel)) {
+        switch (UI().MessageDlg("Save Changes to '" + caption_ + "'?", MsgKind::Confirmation, mbYes | mbNo | mbCancel)) {
         case ModalResult::Yes:
             return Save();
         case ModalResult::No:
@@ -599,7 +612,7 @@ void TEditForm::PrintNoteTo(PrintJob& job) {
 }
 
 void TEditForm::PrintNote() {
-    std::unique_ptr<PrintJob> job = PrintJob::Start(ToCp1252(windowTitle()), this);
+    std::unique_ptr<PrintJob> job = PrintJob::Start(caption_, this);
     if (!job) return;
     PrintNoteTo(*job);
     job->End();

@@ -19,6 +19,7 @@
 #include "notes/MDIEdit.h"
 #include "notes/NoteHost.h"
 #include "notes/NoteStore.h"
+#include "platform/Errors.h"
 #include "platform/qt/Fonts.h"
 #include "platform/qt/ImageCanvas.h"
 #include "platform/qt/Printer.h"
@@ -554,6 +555,28 @@ TEST_F(EditFormTest, PrintingBreaksLongLinesToThePageAndSkipsTheTopic) {
         job->End();
     }
     EXPECT_GT(std::filesystem::file_size(pdf), 500u);
+}
+
+TEST_F(EditFormTest, AnUnreadableNoteLeavesANewNoteInsteadOfThePreviousOne) {
+    const std::string file = Layer({"A", "B"});
+    // Note 1's first block claims a negative text length.
+    std::string bytes = test::ReadFileBytes(file);
+    ASSERT_EQ(bytes.size(), 3 * NoteBlockSize);
+    bytes[2 * NoteBlockSize] = '\xFF';
+    bytes[2 * NoteBlockSize + 1] = '\xFF';
+    test::WriteFileBytes(file, bytes);
+    auto f = Open(file, 0);
+    EXPECT_THROW(f->NextNote(), EError);
+    EXPECT_TRUE(f->NewNoteMode);
+    EXPECT_EQ(f->Topic(), "");
+    EXPECT_EQ(f->Text(), "");
+    // Saving now stores a new note rather than note 0's text over note 1.
+    Type(*f, "C", "fresh");
+    ASSERT_TRUE(f->Save());
+    EXPECT_EQ(f->NoteNumber, 2);
+    std::string topic;
+    EXPECT_EQ(ReadTopic(file, 1, topic), 0);
+    EXPECT_EQ(topic, "B");
 }
 
 TEST_F(EditFormTest, OpeningInNewNoteModeShowsAnEmptyNote) {
