@@ -4,6 +4,7 @@
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
@@ -56,7 +57,8 @@ TRegisterDlg::TRegisterDlg(double topLeftX, double topLeftY, double bottomRightX
     Level->SetEntryRequired(TNumberEditType::integervalue);
     Level->SetDisplayFormat("##0;-###");
     Level->SetAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    Level->setMaxLength(3);
+    // Three characters may be typed, but levels down to -127 are shown in full.
+    Level->installEventFilter(this);
     Level->setFixedWidth(49);
 
     OKBtn = new QPushButton("OK", this);
@@ -132,6 +134,18 @@ void TRegisterDlg::OKBtnClick() {
     const long double level = std::nearbyint(Level->Value());
     Values.Level = static_cast<int16_t>(std::clamp<long double>(level, -127, 127));
     accept();
+}
+
+bool TRegisterDlg::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == Level && e->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(e);
+        const QString typed = key->text();
+        const bool printable =
+            typed.size() == 1 && typed[0].isPrint() &&
+            !(key->modifiers() & (Qt::ControlModifier | Qt::MetaModifier | Qt::AltModifier));
+        if (printable && Level->text().size() - Level->selectedText().size() >= MaxLevelChars) return true;
+    }
+    return QDialog::eventFilter(watched, e);
 }
 
 void TRegisterDlg::showEvent(QShowEvent* e) {

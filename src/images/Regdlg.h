@@ -52,8 +52,12 @@ class TRegisterDlg : public QDialog {
     static int Run(TRegisterDlg& dlg);
     static void SetRunner(TRunner runner);
 
+    // The most characters the user may type into Level.
+    static constexpr int MaxLevelChars = 3;
+
   protected:
     void showEvent(QShowEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
   private:
     double proposed_[4];

@@ -1,6 +1,8 @@
 // The Register bitmap dialog: its texts, the edits' kinds and pictures, and what OK takes.
 #include "images/Regdlg.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <cstdlib>
@@ -39,7 +41,6 @@ TEST_F(RegdlgTest, TextsAndEdits) {
     EXPECT_EQ(dlg.BottomRightX->toolTip(), "Enter bottom right value");
     EXPECT_EQ(dlg.Level->EntryRequired(), TNumberEditType::integervalue);
     EXPECT_EQ(dlg.Level->DisplayFormat(), "##0;-###");
-    EXPECT_EQ(dlg.Level->maxLength(), 3);
     EXPECT_EQ(dlg.TopLeftX->text(), "0");
     EXPECT_EQ(dlg.TopLeftY->text(), "250000000");
     EXPECT_EQ(dlg.BottomRightY->text(), "125000000");
@@ -62,6 +63,31 @@ TEST_F(RegdlgTest, ShowingTheDialogShowsItsValuesAndTheCurrentLevel) {
     EXPECT_EQ(dlg.Level->text(), "-12");
     if (const char* out = std::getenv("TSY_SCREENSHOTS")) dlg.grab().save(QString(out) + "/regdlg.png");
     dlg.close();
+}
+
+TEST_F(RegdlgTest, LevelTakesThreeTypedCharactersButShowsEveryLevel) {
+    CurrentLevel = -127;
+    TRegisterDlg dlg(0, 0, 0, 0);
+    EXPECT_EQ(dlg.Level->text(), "-127");
+    dlg.OKBtn->click();
+    EXPECT_EQ(dlg.Values.Level, -127);
+
+    auto typeKey = [&](Qt::Key key, const QString& text) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QApplication::sendEvent(dlg.Level, &press);
+    };
+    dlg.Level->setText("12");
+    dlg.Level->setCursorPosition(2);
+    typeKey(Qt::Key_5, "5");
+    EXPECT_EQ(dlg.Level->text(), "125");
+    typeKey(Qt::Key_6, "6");
+    EXPECT_EQ(dlg.Level->text(), "125");
+    typeKey(Qt::Key_Backspace, "\b");
+    EXPECT_EQ(dlg.Level->text(), "12");
+    dlg.Level->selectAll();
+    typeKey(Qt::Key_Minus, "-");
+    typeKey(Qt::Key_4, "4");
+    EXPECT_EQ(dlg.Level->text(), "-4");
 }
 
 TEST_F(RegdlgTest, OkTakesTheEditsAndRoundsTheLevel) {
