@@ -232,6 +232,15 @@ TEST(IcoFile, DamagedFilesNeverReadOutsideTheirBytes) {
     auto png = PngOf(32, 32, 0xFF00FF00);
     png[16] = 0x7F;
     EXPECT_FALSE(ico::ExtractIcon(ico::WriteIco({{32, 32, png}}), false, 0, 32, 32));
+    // The largest directory there can be, every image of it broken.
+    std::vector<uint8_t> many = {0, 0, 1, 0, 0xFF, 0xFF};
+    for (int i = 0; i < 0xFFFF; ++i) {
+        const uint8_t entry[16] = {32, 32, 0, 0, 1, 0, 32, 0, 8, 0, 0, 0, 0, 0, 0, 0};
+        many.insert(many.end(), entry, entry + 16);
+    }
+    many.resize(many.size() + 8, 0xEE);
+    EXPECT_EQ(ico::CountIcons(many, true), 0xFFFF);
+    EXPECT_FALSE(ico::ExtractIcon(many, false, 0, 32, 32));
     qInstallMessageHandler(previous);
 }
 

@@ -160,22 +160,25 @@ std::unique_ptr<Bitmap> DecodeEntry(const uint8_t* data, size_t size, const IcoE
     return DecodeDib(p, entry.Size);
 }
 
-int BestEntry(const std::vector<IcoEntry>& entries, int width, int height) {
-    int best = -1;
-    long bestScore = 0;
-    for (size_t i = 0; i < entries.size(); ++i) {
-        const IcoEntry& e = entries[i];
-        const long distance = std::labs(e.Width - width) + std::labs(e.Height - height);
-        const bool smaller = e.Width < width || e.Height < height;
-        // Lower is better: distance first, larger before smaller, then more colours.
-        const long score = (distance * 2 + (smaller ? 1 : 0)) * 1000 - std::min(e.BitCount, 999);
-        if (best < 0 || score < bestScore) {
-            best = static_cast<int>(i);
-            bestScore = score;
-        }
-    }
-    return best;
+namespace {
+// Lower is better: the distance in size first, larger before smaller, then more colours.
+long FitScore(const IcoEntry& e, int width, int height) {
+    const long distance = std::labs(e.Width - width) + std::labs(e.Height - height);
+    const bool smaller = e.Width < width || e.Height < height;
+    return (distance * 2 + (smaller ? 1 : 0)) * 1000 - std::min(e.BitCount, 999);
 }
+
+// Entry numbers from the best fit to the worst.
+std::vector<int> ByFit(const std::vector<IcoEntry>& entries, int width, int height) {
+    std::vector<int> order(entries.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        return FitScore(entries[static_cast<size_t>(a)], width, height) <
+               FitScore(entries[static_cast<size_t>(b)], width, height);
+    });
+    return order;
+}
+} // namespace
 
 std::unique_ptr<Bitmap> FitToSize(const Bitmap& image, int width, int height) {
     if (image.Width() == width && image.Height() == height) return std::make_unique<Bitmap>(image);
@@ -209,11 +212,9 @@ std::unique_ptr<Bitmap> ExtractIcon(const std::vector<uint8_t>& file, bool libra
     } else {
         if (index != 0) return nullptr;
         // The best-fitting image that decodes; a damaged one gives way to the next best.
-        std::vector<IcoEntry> left = entries;
-        while (!image && !left.empty()) {
-            const int best = BestEntry(left, width, height);
-            image = DecodeEntry(file.data(), file.size(), left[static_cast<size_t>(best)]);
-            left.erase(left.begin() + best);
+        for (int i : ByFit(entries, width, height)) {
+            image = DecodeEntry(file.data(), file.size(), entries[static_cast<size_t>(i)]);
+            if (image) break;
         }
     }
     if (!image) return nullptr;

@@ -29,10 +29,6 @@ std::vector<IcoEntry> ReadDirectory(const uint8_t* data, size_t size);
 // The image of one entry, not scaled; nullptr when it cannot be decoded.
 std::unique_ptr<Bitmap> DecodeEntry(const uint8_t* data, size_t size, const IcoEntry& entry);
 
-// The entry that best fits width x height: an exact size first (the most colours among
-// those), else the nearest size, larger before smaller. -1 when there are none.
-int BestEntry(const std::vector<IcoEntry>& entries, int width, int height);
-
 // A picture of exactly width x height: scaled smoothly when it has another size.
 std::unique_ptr<Bitmap> FitToSize(const Bitmap& image, int width, int height);
 
@@ -40,7 +36,9 @@ std::unique_ptr<Bitmap> FitToSize(const Bitmap& image, int width, int height);
 // any other icon file counts as one icon (0 when it is no icon file).
 bool IsLibraryName(const std::string& path);
 int CountIcons(const std::vector<uint8_t>& file, bool library);
-// Icon `index` at width x height; nullptr when there is none or it cannot be decoded.
+// Icon `index` at width x height; nullptr when there is none or it cannot be decoded. A single
+// icon takes the image that fits best: the exact size (the most colours among those), else
+// the nearest, larger before smaller; a damaged image gives way to the next.
 std::unique_ptr<Bitmap> ExtractIcon(const std::vector<uint8_t>& file, bool library, int index, int width,
                                     int height);
 
