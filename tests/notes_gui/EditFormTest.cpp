@@ -453,6 +453,53 @@ TEST_F(EditFormTest, WorldFileEntryIsTheCaptionNoteNumberAndFramePlacement) {
     EXPECT_EQ(f->parentWidget()->geometry(), QRect(40, 30, 330, 250));
 }
 
+// A frame of windows as the world file sees the main window.
+class NoteFrame final : public TWorldWindowHost {
+  public:
+    explicit NoteFrame(TNoteHost& h) : host(h) { area.resize(900, 700); }
+    std::vector<TWorldWindow*> DocumentWindows() override {
+        std::vector<TWorldWindow*> out;
+        for (QMdiSubWindow* w : area.subWindowList(QMdiArea::StackingOrder))
+            out.insert(out.begin(), qobject_cast<TEditForm*>(w->widget()));
+        return out;
+    }
+    void CloseDocumentWindows() override {
+        for (QMdiSubWindow* w : area.subWindowList()) delete w;
+    }
+    TWorldWindow* CreateDocumentWindow(const TWindowData& data) override {
+        const auto& note = std::get<TNoteWindowData>(data);
+        return OpenNoteWindow(host, &area, note.FileName, note.NoteNumber, false);
+    }
+    TNoteHost& host;
+    QMdiArea area;
+};
+
+TEST_F(EditFormTest, AWorldFileBringsBackTheNoteWindowsOnTheirNotes) {
+    const std::string file = Layer({"A", "B", "C"});
+    const std::string world = dir.File("w.wld");
+    {
+        NoteFrame frame(host);
+        OpenNoteWindow(host, &frame.area, file, 2, false)->SetWindowPlacement({0, 200, 300, 10, 20});
+        TEditForm* fresh = OpenNoteWindow(host, &frame.area, file, 2, false);
+        fresh->NextNote(); // a new note after the last: number 3, not stored
+        fresh->SetWindowPlacement({0, 210, 310, 50, 60});
+        SaveWorldFile(world, host.world, &frame);
+    }
+    NoteFrame frame(host);
+    Tworld reopened;
+    OpenWorldFile(world, reopened, &frame);
+    const std::vector<TWorldWindow*> windows = frame.DocumentWindows();
+    ASSERT_EQ(windows.size(), 2u);
+    auto* front = static_cast<TEditForm*>(windows[0]);
+    auto* back = static_cast<TEditForm*>(windows[1]);
+    EXPECT_EQ(front->WindowPlacement(), (TWindowPlacement{0, 210, 310, 50, 60}));
+    EXPECT_TRUE(front->NewNoteMode); // note 3 does not exist
+    EXPECT_EQ(front->NoteNumber, 3);
+    EXPECT_EQ(back->Topic(), "C");
+    EXPECT_FALSE(back->NewNoteMode);
+    EXPECT_EQ(back->Caption(), file);
+}
+
 TEST_F(EditFormTest, MenusCarryTheirGroupsAndFileItemsGoToTheMainWindow) {
     const std::string file = Layer({"A"});
     auto f = Open(file, 0);
