@@ -160,7 +160,8 @@ void TEditForm::CreateControls() {
     Memo1->setFont(PixelFont("Arial", false));
     Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A long note can be scrolled; the bar shows only when the text needs it.
+    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     Memo1->document()->setDocumentMargin(0);
     // The margin around the text is part of the text box, in its colour.
     Memo1->setBackgroundRole(QPalette::Base);
@@ -340,11 +341,14 @@ void TEditForm::SetText(const std::string& text) {
 }
 
 bool TEditForm::Modified() const {
-    return Memo1->document()->isModified();
+    // A new topic for a stored note is worth asking about; a new note's topic alone can
+    // never be stored, so it is not.
+    return Memo1->document()->isModified() || (TopicEdit->isModified() && !NewNoteMode);
 }
 
 void TEditForm::SetModified(bool modified) {
     Memo1->document()->setModified(modified);
+    if (!modified) TopicEdit->setModified(false);
 }
 
 bool TEditForm::WordWrap() const {

@@ -52,7 +52,8 @@ class TEditForm : public QWidget, public TWorldWindow {
     void SetTopic(const std::string& topic);
     std::string Text() const;
     void SetText(const std::string& text);
-    // The text field's modified flag; the topic does not count.
+    // The text field's modified flag, or the topic's for a stored note (a user's edit, not
+    // SetTopic).
     bool Modified() const;
     void SetModified(bool modified);
     bool WordWrap() const;

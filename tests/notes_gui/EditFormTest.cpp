@@ -358,12 +358,25 @@ TEST_F(EditFormTest, BrowsingAsksFirstAndCancelStaysOnTheNote) {
     EXPECT_EQ(f->NoteNumber, 1);
     EXPECT_EQ(Read(file, 0).text, "edited");
     EXPECT_EQ(ui.Messages.size(), 3u);
-    // The topic alone is no change.
+    // A new topic for a stored note is a change too.
     ui.Messages.clear();
     f->TopicEdit->setText("Renamed");
+    f->TopicEdit->setModified(true);
+    EXPECT_TRUE(f->Modified());
+    ui.Answers = {ModalResult::Yes};
+    f->PrevNote();
+    EXPECT_EQ(ui.Messages.size(), 1u);
+    EXPECT_EQ(f->NoteNumber, 0);
+    EXPECT_EQ(Read(file, 1).topic, "Renamed");
+    EXPECT_EQ(Read(file, 1).text, "text of 1");
+    // A new note's topic alone is not: it could not be stored.
+    ui.Messages.clear();
+    f->NewNote();
+    f->TopicEdit->setText("Draft");
+    f->TopicEdit->setModified(true);
+    EXPECT_FALSE(f->Modified());
     f->PrevNote();
     EXPECT_TRUE(ui.Messages.empty());
-    EXPECT_EQ(Read(file, 1).topic, "B");
 }
 
 TEST_F(EditFormTest, SavingARewriteKeepsTheNumberAndTextBytes) {
