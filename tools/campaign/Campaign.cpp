@@ -31,11 +31,12 @@ const char* const NoteLayer = "saltmarch.lyn";
 
 constexpr TColorRef32 Rgb(int r, int g, int b) { return r | (g << 8) | (b << 16); }
 
-// Region sheet: 96 x 72 km, one world unit a metre.
-constexpr int32_t RegionX = 1000000, RegionY = 1000000;
+// Region sheet: 96 x 72 km, one world unit a metre. User X is world X: the window's zoom
+// read-out and the grid dialog show lengths through the X mapping, offset and all.
+constexpr int32_t RegionX = 4000, RegionY = 4000;
 constexpr double RegionW = 96, RegionH = 72; // km
 // The town plan of Brackwater lies where the town is, shown only close up.
-constexpr int32_t TownZoom = 3000; // region shown from this ScaleDen up, the plan below it
+constexpr int32_t TownZoom = 4000; // region shown from this ScaleDen up, the plan below it
 
 // Map windows of the campaign are this size in the main window.
 constexpr int16_t WindowWidth = 840, WindowHeight = 600;
@@ -553,7 +554,7 @@ RegionLinks DrawRegion(Sheet& s, const std::vector<TLongPoint>& land) {
 // --- the barrow
 
 // A point of the barrow in feet from its top-left corner; one world unit is 1/100 ft.
-constexpr int32_t BarrowX = 1000000, BarrowY = 1000000;
+constexpr int32_t BarrowX = 1000, BarrowY = 1000;
 constexpr int BarrowW = 240, BarrowH = 180; // ft
 TLongPoint F(double x, double y) {
     return {BarrowX + static_cast<int32_t>(std::lround(x * 100)), BarrowY + static_cast<int32_t>(std::lround(y * 100))};
@@ -573,7 +574,6 @@ BarrowLinks DrawBarrow(Sheet& s) {
     const TLineStyle wallPen{2, psSolid, Rgb(40, 34, 28)};
     const TFillStyle floor = Solid(Rgb(214, 204, 182));
     const TLineStyle corridor{14, psSolid, Rgb(190, 180, 160)};
-    const TColorRef32 ink = Rgb(40, 30, 20);
     auto room = [&](double x0, double y0, double x1, double y1, const std::string& name = "") {
         return s.Rect(F(x0, y0), F(x1, y1), wallPen, floor, name);
     };
@@ -625,7 +625,7 @@ BarrowLinks DrawBarrow(Sheet& s) {
     s.Marker(F(146, 164), libMonsters, 22, "Giant spider");
     s.Marker(F(201, 90), libOther, 5, "King's circlet", false, true);
     const auto label = [&](const std::string& t, double x, double y, bool gm = false) {
-        s.Label(t, F(x, y), 9, fsBold, gm ? Rgb(236, 70, 60) : ink, "Arial", gm);
+        s.Label(t, F(x, y), 9, fsBold, gm ? Rgb(236, 70, 60) : Rgb(236, 226, 204), "Arial", gm);
     };
     label("1 Entry Stair", 6, 104);
     label("2 Antechamber", 60, 112);
@@ -634,7 +634,7 @@ BarrowLinks DrawBarrow(Sheet& s) {
     label("5 Stair Chamber", 122, 174);
     label("6 Hidden Reliquary", 184, 108, true);
     label("secret door", 160, 76, true);
-    s.Label("THE BARROW - upper level", F(6, 4), 14, fsBold, ink);
+    s.Label("THE BARROW - upper level", F(6, 4), 14, fsBold, Rgb(236, 226, 204));
 
     // Level -1: the flooded crypt below.
     CurrentLevel = -1;
@@ -700,7 +700,7 @@ void WriteCampaign(const std::string& outDir, const std::string& coastLib) {
     Tworld region;
     region.ScaleX = 1;
     region.ScaleY = -1;
-    region.OffsetX = -RegionX;
+    region.OffsetX = 0;
     region.OffsetY = RegionY + RegionH * 1000;
     region.UnitKind = 0; // metres
     region.SurfaceColour = Rgb(128, 150, 160);
@@ -786,7 +786,7 @@ void WriteCampaign(const std::string& outDir, const std::string& coastLib) {
     Tworld barrow;
     barrow.ScaleX = 0.01;
     barrow.ScaleY = -0.01;
-    barrow.OffsetX = -BarrowX * 0.01;
+    barrow.OffsetX = 0;
     barrow.OffsetY = (BarrowY + BarrowH * 100) * 0.01;
     barrow.UnitKind = 3; // feet
     barrow.SurfaceColour = Rgb(72, 66, 58);
