@@ -245,7 +245,8 @@ const NoteText Notes[] = {
      "someone has broken into the temple twice since."},
     {"Tidewick",
      "Two dozen stone cottages huddled under the dunes. Every household owns a share in one of the four "
-     "herring boats. They distrust Brackwater, and pay their salt tax late and short."},
+     "herring boats. They distrust Brackwater, and pay their salt tax late and short: the boats bring "
+     "in more than herring on moonless nights."},
     {"Saltby",
      "The salt pans of Saltby steam day and night. Old Marra Coyle runs the works and knows every path "
      "through the marsh; she will guide travellers for silver, or for news of her lost son."},
@@ -461,9 +462,9 @@ TownLinks DrawTown(Sheet& s) {
     s.Label("High Street", T(300, 935), 8, fsItalic, dark, "Arial");
     s.Label("The Quay", T(580, 690), 8, fsItalic, dark, "Arial");
     s.Label("Harbour", T(600, 600), 10, fsItalic, Rgb(30, 60, 110));
-    s.Label("River Salt", T(1300, 900), 9, fsItalic, Rgb(30, 60, 110));
+    s.Label("River Salt", T(1340, 860), 9, fsItalic, Rgb(30, 60, 110));
     s.Label("West Gate", T(60, 1025), 8, 0, dark, "Arial");
-    s.Label("East Gate", T(1250, 870), 8, 0, dark, "Arial");
+    s.Label("East Gate", T(1245, 800), 8, 0, dark, "Arial");
     s.Label("The Grey Sound", T(800, 200), 12, fsItalic, Rgb(30, 60, 110));
     // Scale bar: 200 m.
     s.Line(Ts({{1300, 1150}, {1500, 1150}}), {3, psSolid, dark});
@@ -526,6 +527,9 @@ RegionLinks DrawRegion(Sheet& s, const std::vector<TLongPoint>& land) {
     l.Tower = s.Marker(K(84, 28.5), libBuilding, 11, "Fenn's Tower");
     l.Barrow = s.Marker(K(45, 56), libInterior, 6, "Barrow of the Drowned King");
     s.Marker(K(67, 7), libMapping, 22, "The Old Watch");
+    // What only the game master knows about the coast.
+    s.Marker(K(5, 58.5), libOther, 2, "Smugglers' cache", false, true);
+    s.Marker(K(57, 22), libOther, 14, "Wren's outlaw camp", false, true);
 
     // Names of the land and the sea.
     const TColorRef32 sea = Rgb(40, 64, 96);
