@@ -1,0 +1,192 @@
+// Every read and write of the map layer edits fails once in turn: each failure is reported,
+// closes the file, and the layer still reads with every object it had.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "mapstore/MapDatabase.h"
+#include "platform/Errors.h"
+#include "support/FaultInjection.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TempDir.h"
+
+namespace tsy {
+namespace {
+
+using test::FaultRun;
+using test::Transfer;
+
+std::unique_ptr<TMapObj> MakeObject(int i) {
+    if (i % 3 == 0) {
+        auto l = std::make_unique<TMapLine>();
+        l->NodeCount = static_cast<int16_t>(2 + i % 40);
+        for (int k = 1; k <= l->NodeCount; ++k) l->Points[k] = {i * 100 + k, k * 7};
+        l->Normalized = false;
+        l->Name = "N" + std::to_string(i);
+        return l;
+    }
+    auto s = std::make_unique<TMapSymbol>();
+    s->Name = "N" + std::to_string(i);
+    s->Entry.Anchor = {i * 10, i * 20};
+    s->Entry.Bounds = {i * 10 - 5, i * 20 - 5, i * 10 + 5, i * 20 + 5};
+    return s;
+}
+
+class MapLayerFaults : public ::testing::Test {
+  protected:
+    // 64 objects fill the first index block, so the next entry needs a block of its own.
+    void SetUp() override {
+        TMapDatabase db(path);
+        for (int i = 1; i <= 64; ++i) ASSERT_EQ(db.AddObject(*MakeObject(i)), i);
+        db.Close();
+        before = test::ReadFileBytes(path);
+        original = Live();
+    }
+    void TearDown() override {
+        FileStream::FailNthRead(0);
+        FileStream::FailNthWrite(0);
+    }
+    // The live objects' names by entry number; every entry must load.
+    std::map<int, std::string> Live() {
+        std::map<int, std::string> names;
+        TMapDatabase db(path, TMapDatabase::OpenMode::ReadOnly);
+        for (int n = 1; n <= db.Count(); ++n) {
+            std::unique_ptr<TMapObj> obj;
+            EXPECT_TRUE(db.LoadObject(static_cast<uint16_t>(n), obj)) << n;
+            if (obj && obj->Entry.Live()) names[n] = obj->Name;
+        }
+        return names;
+    }
+    test::TempDir dir;
+    test::ScriptedDialogs dialogs;
+    std::string path = dir.File("m.lym");
+    std::string before;
+    std::map<int, std::string> original;
+};
+
+struct EditCase {
+    const char* name;
+    std::function<void(TMapDatabase&)> edit;
+    // The live objects after the edit went through.
+    std::function<void(std::map<int, std::string>&)> done;
+};
+
+TEST_F(MapLayerFaults, EveryEditSurvivesEachFailingTransfer) {
+    const EditCase cases[] = {
+        {"add a line",
+         [](TMapDatabase& db) {
+             auto l = MakeObject(300);
+             l->Name = "added";
+             db.AddObject(*l);
+         },
+         [](auto& m) { m[65] = "added"; }},
+        {"rewrite at the end",
+         [](TMapDatabase& db) {
+             std::unique_ptr<TMapObj> obj;
+             db.LoadObject(3, obj);
+             obj->Name = "moved";
+             db.UpdateObject(3, *obj, true);
+         },
+         [](auto& m) { m[3] = "moved"; }},
+        {"delete",
+         [](TMapDatabase& db) { db.DeleteObject(5); },
+         [](auto& m) { m.erase(5); }},
+        {"bring to front",
+         [](TMapDatabase& db) {
+             std::unique_ptr<TMapObj> obj;
+             db.LoadObject(2, obj);
+             uint16_t n = 2;
+             db.BringToFront(n, *obj);
+         },
+         [](auto& m) {
+             m.erase(2);
+             m[65] = "N2";
+         }},
+        {"zoom range",
+         [](TMapDatabase& db) {
+             db.SetMinZoom(100);
+             db.SetMaxZoom(2000);
+         },
+         [](auto&) {}},
+    };
+    for (const EditCase& c : cases) {
+        for (Transfer kind : {Transfer::Read, Transfer::Write}) {
+            SCOPED_TRACE(std::string(c.name) + (kind == Transfer::Read ? ", read" : ", write"));
+            auto after = original;
+            c.done(after);
+            auto twice = original;
+            if (std::string(c.name) == "bring to front") twice[65] = "N2";
+            const int failures = test::ForEachFailure(
+                kind, dialogs,
+                [&] {
+                    test::WriteFileBytes(path, before);
+                    TMapDatabase db(path);
+                    c.edit(db);
+                    db.Close();
+                },
+                [&](const FaultRun& run) {
+                    const auto live = Live();
+                    // Either the edit went through whole, or the layer is as it was (or, for a
+                    // move to the front, holds the object twice rather than lose it).
+                    EXPECT_TRUE(live == original || live == after || live == twice)
+                        << "n = " << run.Nth << ": " << run.Shown;
+                    if (!run.Threw) {
+                        EXPECT_EQ(live, after) << "n = " << run.Nth;
+                    }
+                });
+            EXPECT_GT(failures, 0);
+            EXPECT_EQ(Live(), after);
+        }
+    }
+}
+
+TEST_F(MapLayerFaults, ReadingNeverChangesTheFile) {
+    for (auto mode : {TMapDatabase::OpenMode::ReadOnly, TMapDatabase::OpenMode::Edit}) {
+        const int failures = test::ForEachFailure(
+            Transfer::Read, dialogs,
+            [&] {
+                TMapDatabase db(path, mode);
+                for (int n = 1; n <= db.Count(); ++n) {
+                    std::unique_ptr<TMapObj> obj;
+                    db.LoadObject(static_cast<uint16_t>(n), obj);
+                }
+            },
+            [&](const FaultRun& run) { EXPECT_EQ(test::ReadFileBytes(path), before) << "n = " << run.Nth; });
+        EXPECT_GT(failures, 1);
+    }
+    EXPECT_EQ(Live(), original);
+}
+
+TEST_F(MapLayerFaults, CopyingIntoANewLayer) {
+    const std::string copy = dir.File("copy.lym");
+    for (Transfer kind : {Transfer::Read, Transfer::Write}) {
+        test::ForEachFailure(
+            kind, dialogs,
+            [&] {
+                std::remove(copy.c_str());
+                TMapDatabase src(path, TMapDatabase::OpenMode::ReadOnly);
+                TMapDatabase dest(copy);
+                src.CopyAllTo(dest);
+                dest.Close();
+            },
+            [&](const FaultRun& run) {
+                EXPECT_EQ(test::ReadFileBytes(path), before) << "n = " << run.Nth;
+                // What was copied before the failure still reads.
+                if (test::ReadFileBytes(copy).size() > 0) {
+                    TMapDatabase db(copy, TMapDatabase::OpenMode::ReadOnly);
+                    for (int n = 1; n <= db.Count(); ++n) {
+                        std::unique_ptr<TMapObj> obj;
+                        EXPECT_TRUE(db.LoadObject(static_cast<uint16_t>(n), obj));
+                        EXPECT_EQ(obj->Name, original.at(n));
+                    }
+                }
+            });
+    }
+}
+
+} // namespace
+} // namespace tsy
