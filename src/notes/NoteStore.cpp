@@ -192,6 +192,9 @@ Allocation Allocate(BlockReader& f, uint32_t blockCount, uint32_t start, size_t 
 }
 
 // Writes the text into the allocated blocks; runs of consecutive blocks go out in one write.
+// The runs go out from the last to the first, so that no block already in a chain (the free
+// list, or the note's own) is made to point at one not yet written: a failure part way leaves
+// every chain inside the file and no block in two of them.
 void WriteText(RecordFile& f, const Allocation& a, std::string_view text) {
     const size_t k = a.Blocks.size();
     std::vector<uint8_t> buf(k * NoteBlockSize, 0);
@@ -210,11 +213,11 @@ void WriteText(RecordFile& f, const Allocation& a, std::string_view text) {
         }
         PutU16(b + 126, i + 1 < k ? a.Blocks[i + 1] : 0);
     }
-    for (size_t i = 0; i < k;) {
-        size_t j = i + 1;
-        while (j < k && a.Blocks[j] == a.Blocks[j - 1] + 1) ++j;
+    for (size_t j = k; j > 0;) {
+        size_t i = j - 1;
+        while (i > 0 && a.Blocks[i - 1] + 1 == a.Blocks[i]) --i;
         f.Write(a.Blocks[i], buf.data() + i * NoteBlockSize, j - i);
-        i = j;
+        j = i;
     }
 }
 

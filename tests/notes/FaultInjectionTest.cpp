@@ -1,0 +1,144 @@
+// Every read and write of the note store's operations fails once in turn: each failure is
+// reported and closes both files, the other notes still read as they were, and no block is
+// left in two chains.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+
+#include "notes/NoteStore.h"
+#include "platform/Errors.h"
+#include "support/FaultInjection.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TempDir.h"
+
+namespace tsy {
+namespace {
+
+using test::FaultRun;
+using test::Transfer;
+
+std::string Text(size_t n, char seed) {
+    std::string s(n, ' ');
+    for (size_t i = 0; i < n; ++i) s[i] = static_cast<char>(seed + i % 23);
+    return s;
+}
+
+using Notes = std::map<int, std::pair<std::string, std::string>>; // live notes: topic, text
+
+class NoteFaults : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        // Notes of one and of several blocks, and a deleted one whose blocks are free.
+        const size_t lengths[] = {100, 700, 300, 126, 2000};
+        for (int i = 0; i < 5; ++i) {
+            const std::string topic = "Topic " + std::to_string(i);
+            const std::string text = Text(lengths[i], static_cast<char>('a' + i));
+            ASSERT_EQ(AppendNote(lyn, topic, text), i);
+            original[i] = {topic, text};
+        }
+        ASSERT_EQ(DeleteNote(lyn, 2), 0);
+        original.erase(2);
+        lynBytes = test::ReadFileBytes(lyn);
+        cntBytes = test::ReadFileBytes(cnt);
+    }
+    void TearDown() override {
+        FileStream::FailNthRead(0);
+        FileStream::FailNthWrite(0);
+    }
+    // The live notes; also checks that no block belongs to two chains (or a chain and the
+    // free list) and that every chain ends properly.
+    Notes Live() {
+        Notes out;
+        const NoteLayout layout = InspectNotes(lyn);
+        for (size_t i = 0; i < layout.Notes.size(); ++i) {
+            std::string topic, text;
+            const int status = ReadNote(lyn, static_cast<int32_t>(i), topic, text);
+            EXPECT_NE(status, 1) << i;
+            if (status == 0) out[static_cast<int>(i)] = {topic, text};
+        }
+        std::set<uint16_t> owned;
+        for (const auto& note : layout.Notes) {
+            EXPECT_EQ(note.ChainEnd, "") << note.Topic;
+            for (uint16_t b : note.Chain) EXPECT_TRUE(owned.insert(b).second) << "block " << b << " of " << note.Topic;
+        }
+        EXPECT_EQ(layout.FreeEnd, "");
+        for (uint16_t b : layout.FreeList) EXPECT_TRUE(owned.insert(b).second) << "free block " << b;
+        return out;
+    }
+    test::TempDir dir;
+    test::ScriptedDialogs dialogs;
+    std::string lyn = dir.File("n.lyn");
+    std::string cnt = dir.File("n.CNT");
+    std::string lynBytes, cntBytes;
+    Notes original;
+};
+
+TEST_F(NoteFaults, EveryOperationLeavesTheOtherNotesReadable) {
+    const struct {
+        const char* name;
+        std::function<void()> op;
+        int touched; // the note the operation changes
+        std::function<void(Notes&)> done;
+    } cases[] = {
+        {"append", [&] { AppendNote(lyn, "New", Text(900, 'n')); }, 5,
+         [](Notes& m) { m[5] = {"New", Text(900, 'n')}; }},
+        {"rewrite longer", [&] { RewriteNote(lyn, 1, "Longer", Text(1500, 'l')); }, 1,
+         [](Notes& m) { m[1] = {"Longer", Text(1500, 'l')}; }},
+        {"rewrite shorter", [&] { RewriteNote(lyn, 4, "Shorter", Text(200, 's')); }, 4,
+         [](Notes& m) { m[4] = {"Shorter", Text(200, 's')}; }},
+        {"store a deleted note again", [&] { RewriteNote(lyn, 2, "Again", Text(400, 'g')); }, 2,
+         [](Notes& m) { m[2] = {"Again", Text(400, 'g')}; }},
+        {"delete", [&] { DeleteNote(lyn, 3); }, 3, [](Notes& m) { m.erase(3); }},
+    };
+    for (const auto& c : cases) {
+        for (Transfer kind : {Transfer::Read, Transfer::Write}) {
+            SCOPED_TRACE(std::string(c.name) + (kind == Transfer::Read ? ", read" : ", write"));
+            Notes after = original;
+            c.done(after);
+            const int failures = test::ForEachFailure(
+                kind, dialogs,
+                [&] {
+                    test::WriteFileBytes(lyn, lynBytes);
+                    test::WriteFileBytes(cnt, cntBytes);
+                    c.op();
+                },
+                [&](const FaultRun& run) {
+                    Notes live = Live();
+                    if (!run.Threw) {
+                        EXPECT_EQ(live, after) << "n = " << run.Nth;
+                        return;
+                    }
+                    // The notes the operation does not touch are as they were.
+                    Notes others = live, expected = original;
+                    others.erase(c.touched);
+                    expected.erase(c.touched);
+                    EXPECT_EQ(others, expected) << "n = " << run.Nth << ": " << run.Shown;
+                });
+            EXPECT_GT(failures, 0);
+            EXPECT_EQ(Live(), after);
+        }
+    }
+}
+
+TEST_F(NoteFaults, ReadingChangesNeitherFile) {
+    test::ForEachFailure(
+        Transfer::Read, dialogs,
+        [&] {
+            std::string topic, text;
+            for (int i = 0; i < 5; ++i) {
+                ReadTopic(lyn, i, topic);
+                ReadNote(lyn, i, topic, text);
+            }
+        },
+        [&](const FaultRun& run) {
+            EXPECT_EQ(test::ReadFileBytes(lyn), lynBytes) << "n = " << run.Nth;
+            EXPECT_EQ(test::ReadFileBytes(cnt), cntBytes) << "n = " << run.Nth;
+        });
+    EXPECT_EQ(Live(), original);
+}
+
+} // namespace
+} // namespace tsy
