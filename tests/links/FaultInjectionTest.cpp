@@ -1,0 +1,135 @@
+// Every read and write of adding, deleting and reading links fails once in turn: each failure
+// is reported and closes the link file, and every chain still reads as it was (the one being
+// changed either as it was or with the change made).
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "links/LinkDatabase.h"
+#include "mapstore/MapDatabase.h"
+#include "platform/Errors.h"
+#include "support/FaultInjection.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TempDir.h"
+#include "world/World.h"
+
+namespace tsy {
+namespace {
+
+using test::FaultRun;
+using test::Transfer;
+using Chains = std::map<std::string, std::vector<std::string>>;
+
+class LinkFaults : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        for (const char* layer : {"a.lym", "b.lym"}) TMapDatabase(dir.File(layer)).Close();
+        world.AddLayer(dir.File("a.lym"), std::make_unique<TMapLayer>());
+        world.AddLayer(dir.File("b.lym"), std::make_unique<TMapLayer>());
+        Add(lnkNote, "notes.lyn", 3, heads["castle"]);
+        Add(lnkWorld, "dungeon.wld", 0, heads["castle"]);
+        Add(lnkImage, "plan.gif", 0, heads["gate"]);
+        Add(lnkNote, "notes.lyn", 7, heads["castle"]);
+        TMapLayerSet both{};
+        LayerSetInclude(both, 0);
+        LayerSetInclude(both, 1);
+        TLinkDatabase db(lnk);
+        db.AddLink(lnkView, ViewTarget({1, 2, 300, 200, {}}), 0, both, heads["gate"], world);
+        db.Stream.reset();
+        original = Read(heads);
+        bytes = test::ReadFileBytes(lnk);
+    }
+    void TearDown() override {
+        FileStream::FailNthRead(0);
+        FileStream::FailNthWrite(0);
+    }
+    void Add(TLinkKind kind, const std::string& name, uint16_t value, int32_t& head) {
+        TLinkDatabase db(lnk);
+        db.AddLink(kind, NameTarget(name), value, {}, head, world);
+    }
+    // Each chain's links as kind, target name (or view) and value; the view's layers too.
+    Chains Read(const std::map<std::string, int32_t>& from) {
+        Chains out;
+        TLinkDatabase db(lnk);
+        for (const auto& [object, head] : from) {
+            std::vector<std::unique_ptr<TLinkObj>> list;
+            db.ReadLinks(head, list, world);
+            for (const auto& l : list) {
+                std::string s = std::to_string(l->LinkKind) + " ";
+                s += l->LinkKind == lnkView ? "view " + std::to_string(l->ViewLayers[0]) : TargetName(l->Target);
+                out[object].push_back(s + " " + std::to_string(l->Value));
+            }
+        }
+        return out;
+    }
+    test::TempDir dir;
+    test::ScriptedDialogs dialogs;
+    Tworld world;
+    std::string lnk = dir.File("castle.LNK");
+    std::map<std::string, int32_t> heads{{"castle", 0}, {"gate", 0}, {"well", 0}};
+    Chains original;
+    std::string bytes;
+};
+
+TEST_F(LinkFaults, AddingAndDeletingKeepEveryChainReadable) {
+    TMapLayerSet second{};
+    LayerSetInclude(second, 1);
+    const struct {
+        const char* name;
+        const char* object;
+        std::function<void(TLinkDatabase&, int32_t&)> op;
+        std::vector<std::string> after; // the object's chain when the change is made
+    } cases[] = {
+        {"add to a chain", "castle",
+         [&](TLinkDatabase& db, int32_t& head) { db.AddLink(lnkImage, NameTarget("map.bmp"), 0, {}, head, world); },
+         {"1 notes.lyn 3", "2 dungeon.wld 0", "1 notes.lyn 7", "3 map.bmp 0"}},
+        {"start a chain", "well",
+         [&](TLinkDatabase& db, int32_t& head) { db.AddLink(lnkNote, NameTarget("notes.lyn"), 9, {}, head, world); },
+         {"1 notes.lyn 9"}},
+        {"add a view", "well",
+         [&](TLinkDatabase& db, int32_t& head) { db.AddLink(lnkView, ViewTarget({}), 0, second, head, world); },
+         {"4 view 2 0"}},
+        {"delete", "castle", [&](TLinkDatabase& db, int32_t& head) { db.DeleteLink(head, 1); },
+         {"1 notes.lyn 3", "1 notes.lyn 7"}},
+    };
+    for (const auto& c : cases) {
+        for (Transfer kind : {Transfer::Read, Transfer::Write}) {
+            SCOPED_TRACE(std::string(c.name) + (kind == Transfer::Read ? ", read" : ", write"));
+            Chains after = original;
+            after[c.object] = c.after;
+            std::map<std::string, int32_t> now;
+            const int failures = test::ForEachFailure(
+                kind, dialogs,
+                [&] {
+                    test::WriteFileBytes(lnk, bytes);
+                    now = heads;
+                    TLinkDatabase db(lnk);
+                    c.op(db, now[c.object]);
+                },
+                [&](const FaultRun& run) {
+                    const Chains live = Read(now);
+                    EXPECT_TRUE(live == original || live == after) << "n = " << run.Nth << ": " << run.Shown;
+                    if (!run.Threw) {
+                        EXPECT_EQ(live, after) << "n = " << run.Nth;
+                    }
+                });
+            EXPECT_GT(failures, 0);
+            EXPECT_EQ(Read(now), after);
+        }
+    }
+}
+
+TEST_F(LinkFaults, ReadingChangesNothing) {
+    const int failures = test::ForEachFailure(
+        Transfer::Read, dialogs, [&] { Read(heads); },
+        [&](const FaultRun& run) { EXPECT_EQ(test::ReadFileBytes(lnk), bytes) << "n = " << run.Nth; });
+    EXPECT_GT(failures, 3);
+    EXPECT_EQ(Read(heads), original);
+}
+
+} // namespace
+} // namespace tsy
