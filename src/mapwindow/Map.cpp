@@ -130,6 +130,7 @@ void TMapper::LayoutControls() {
 
 void TMapper::CreateMenus() {
     editMenu_ = new QMenu("&Edit", this);
+    CreateLinkItems(editMenu_);
     viewMenu_ = new QMenu("&View", this);
     previousViewAct_ = viewMenu_->addAction("&Previous View");
     connect(previousViewAct_, &QAction::triggered, this, [this] { PreviousView(); });
@@ -421,7 +422,7 @@ void TMapper::FormMouseMove(TShiftState, int x, int y) {
 
 void TMapper::FormMouseUp(TMouseButton, TShiftState, int, int) {}
 
-void TMapper::FormDblClick() {}
+void TMapper::FormDblClick() { FollowLinks(); }
 
 void TMapper::FormKeyDown(uint16_t&, TShiftState) {}
 

@@ -208,6 +208,20 @@ class TMapper : public QWidget, public TWorldWindow, public TMapWindowSurface {
     // The node-edit outline in window pixels (node i is EditPoints[i - 1]).
     std::vector<ScreenPoint> EditPoints;
 
+    // --- Links (MapLinks.cpp) ---
+    // Add Link to and Delete Link follow the selection (the Edit menu opening).
+    void UpdateLinkItems();
+    // The Add Link to submenu opening: Note, Image and View by what there is to link to.
+    void CheckLinks();
+    void LinkToNote();
+    void LinkToImage();
+    void LinkToWorld();
+    void LinkToView();
+    void DeleteLink();
+    // The double click's part: the selected object's link, chosen when it has several, goes
+    // to the main window to be followed.
+    void FollowLinks();
+
     // --- Menus ---
     // The window's menus with their group numbers, for the main window to merge: Edit (1),
     // View (2) and Layer (3).
@@ -284,6 +298,16 @@ class TMapper : public QWidget, public TWorldWindow, public TMapWindowSurface {
     QAction* restoreOriginalAct_ = nullptr;
     QAction* drawingGridAct_ = nullptr;
     QAction* importAct_ = nullptr;
+
+    // MapLinks.cpp: the link items of the Edit menu.
+    void CreateLinkItems(QMenu* edit);
+    QMenu* addLinkMenu_ = nullptr;
+    QAction* addLinkAct_ = nullptr;
+    QAction* toNoteAct_ = nullptr;
+    QAction* toImageAct_ = nullptr;
+    QAction* toWorldAct_ = nullptr;
+    QAction* toViewAct_ = nullptr;
+    QAction* deleteLinkAct_ = nullptr;
 };
 
 } // namespace tsy

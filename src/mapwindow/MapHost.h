@@ -1,12 +1,22 @@
 #pragma once
 // What a map window needs from the main window. The shell implements it; the map window
 // never includes the shell's headers.
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace tsy {
 
+class TLinkObj;
 class TMapper;
 class Tworld;
+
+// An open note window as the link commands see it.
+struct TNoteWindowInfo {
+    std::string Caption; // the note layer's block file
+    uint16_t NoteNumber = 0;
+    std::string Topic; // the topic field's text (Windows-1252)
+};
 
 class TMapHost {
   public:
@@ -23,6 +33,19 @@ class TMapHost {
     virtual void MapperDeactivated(TMapper* /*mapper*/) {}
     // The window is being destroyed; the host drops every reference to it.
     virtual void MapperClosed(TMapper* /*mapper*/) {}
+
+    // The open map windows and note windows, front-most first.
+    virtual std::vector<TMapper*> OpenMapWindows() { return {}; }
+    virtual std::vector<TNoteWindowInfo> OpenNoteWindows() { return {}; }
+    // Puts a copy of link into the pending-link slot and posts the follow-link message, so
+    // the link is followed after the double click's handling has ended.
+    virtual void PostFollowLink(const TLinkObj& /*link*/) {}
+
+    // A chooser of entries with one selected; the chosen index, -1 after Cancel.
+    virtual int ChooseFromList(const std::string& /*caption*/, const std::string& /*prompt*/,
+                               const std::vector<std::string>& /*entries*/, int /*selected*/) {
+        return -1;
+    }
 };
 
 } // namespace tsy

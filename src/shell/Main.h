@@ -82,6 +82,16 @@ class TMainForm : public QMainWindow,
     int ChooseFromList(const std::string& caption, const std::string& prompt,
                        const std::vector<std::string>& entries, int selected) override;
 
+    // --- Links (MainLinks.cpp) ---
+    // The follow-link message: the first user event, posted to the main window.
+    static constexpr int FollowLinkMessage = 1000; // QEvent::User
+    std::vector<TMapper*> OpenMapWindows() override { return MapWindows(); }
+    std::vector<TNoteWindowInfo> OpenNoteWindows() override;
+    void PostFollowLink(const TLinkObj& link) override;
+    // The follow-link message's handler: takes the pending link out of its slot and opens
+    // what it points to. A file that cannot be found does nothing.
+    void FollowPendingLink();
+
     // Object creation asks for a name while this is checked.
     bool NameObjects() const;
 
@@ -160,6 +170,7 @@ class TMainForm : public QMainWindow,
 
   protected:
     void closeEvent(QCloseEvent* e) override;
+    void customEvent(QEvent* e) override;
 
   private:
     // MainMenus.cpp

@@ -1,0 +1,116 @@
+// Following links: the map window hands over the chosen link, and once its double click has
+// been handled the main window opens the world, note, view or picture the link points to.
+#include <QCoreApplication>
+#include <QEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <algorithm>
+
+#include "images/Imager.h"
+#include "links/LinkDatabase.h"
+#include "mapwindow/Map.h"
+#include "notes/MDIEdit.h"
+#include "platform/System.h"
+#include "platform/qt/Application.h"
+#include "shell/Main.h"
+#include "shell/MainState.h"
+
+namespace tsy {
+
+static_assert(TMainForm::FollowLinkMessage == QEvent::User);
+
+std::vector<TNoteWindowInfo> TMainForm::OpenNoteWindows() {
+    std::vector<TNoteWindowInfo> notes;
+    for (QMdiSubWindow* frame : DocumentFrames())
+        if (auto* note = qobject_cast<TEditForm*>(DocumentOf(frame)))
+            notes.push_back({note->Caption(), note->NoteNumber, note->Topic()});
+    return notes;
+}
+
+void TMainForm::PostFollowLink(const TLinkObj& link) {
+    shell::PendingLink = std::make_unique<TLinkObj>(link);
+    QCoreApplication::postEvent(this, new QEvent(static_cast<QEvent::Type>(FollowLinkMessage)));
+}
+
+void TMainForm::customEvent(QEvent* e) {
+    if (e->type() == static_cast<QEvent::Type>(FollowLinkMessage)) {
+        Guarded([this] { FollowPendingLink(); });
+        return;
+    }
+    QMainWindow::customEvent(e);
+}
+
+void TMainForm::FollowPendingLink() {
+    if (!shell::PendingLink) return;
+    const TLinkObj link = *shell::PendingLink;
+    shell::PendingLink.reset();
+
+    std::string file;
+    if (link.LinkKind != lnkView) {
+        file = ResolveLayerFile(TargetName(link.Target));
+        if (file.empty()) return;
+    }
+    switch (link.LinkKind) {
+    case lnkWorld: {
+        const std::string temp = files::MakeTemp("TSY");
+        shell::TempWorldFiles.push_back(temp);
+        try {
+            SaveWorld(temp);
+        } catch (...) {
+            // A file that does not hold the world is no way back.
+            shell::TempWorldFiles.pop_back();
+            files::Delete(temp);
+            throw;
+        }
+        OpenWorld(file);
+        break;
+    }
+    case lnkNote:
+        shell::NoteFileName = file;
+        shell::NoteNumber = link.Value;
+        shell::NewNoteMode = false;
+        ShowNoteWindow();
+        break;
+    case lnkView: {
+        const TViewPlacement p = TargetView(link.Target);
+        TMapperParams params;
+        params.Restored = true;
+        params.View = p.View;
+        params.ClientWidth = std::max<int>(1, p.Width);
+        params.ClientHeight = std::max<int>(1, p.Height);
+        auto* map = new TMapper(*this, params);
+        std::copy(link.ViewLayers.begin(), link.ViewLayers.end(), map->DisplayedLayers.Bits.begin());
+        AddDocumentWindow(map, QSize(params.ClientWidth, params.ClientHeight));
+        map->SetWindowPlacement({0, p.Height, p.Width, p.Left, p.Top});
+        // Fitting the frame to its stored size rescaled the view; the stored view holds.
+        if (p.View.ScaleNum > 0 && p.View.ScaleDen >= p.View.ScaleNum) {
+            map->View = p.View;
+            map->ExtraLevel = p.View.Level;
+            map->ClampView();
+            map->OrigView = map->View;
+            map->ShowZoom();
+            map->UpdateScrollBars();
+        }
+        map->UpdateCaption();
+        map->InvalidateAll();
+        break;
+    }
+    case lnkImage:
+        // A picture already open as a layer of the world comes to the front.
+        if (world_.OtherLayers.IndexOf(file) >= 0) {
+            for (QMdiSubWindow* frame : DocumentFrames())
+                if (auto* image = qobject_cast<TImager*>(DocumentOf(frame));
+                    image && files::SameText(image->FileName(), file)) {
+                    MdiArea()->setActiveSubWindow(frame);
+                    return;
+                }
+        }
+        if (ShowImageWindow(file)) world_.AddLayer(file, std::make_unique<TImageLayer>());
+        UpdateDrawingTools();
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace tsy

@@ -1,0 +1,235 @@
+// Following links through the main window: jumps to other worlds and back, views, notes and
+// pictures, and the follow-link message posted by a map window.
+#include <QCoreApplication>
+#include <QLabel>
+#include <filesystem>
+
+#include "MainFixture.h"
+#include "images/Imager.h"
+#include "images_gui/PictureFiles.h"
+#include "links/LinkDatabase.h"
+#include "notes/MDIEdit.h"
+#include "notes/NoteStore.h"
+#include "platform/System.h"
+#include "platform/qt/Text.h"
+#include "world/WorldFile.h"
+
+namespace tsy::test {
+namespace {
+
+class MainLinks : public MainFixture {
+  protected:
+    // The first object of the map window's first layer selected as the select tool does.
+    static void SelectFirst(TMapper& m) {
+        TMapDatabase db(m.World().MapLayers.Strings(0), TMapDatabase::OpenMode::ReadOnly);
+        ASSERT_TRUE(db.LoadObject(1, m.SelObject));
+        m.SelObject->ScaleExtent(m.View);
+        const TLongRect& b = m.SelObject->Entry.Bounds;
+        const ScreenPoint a = WorldToScreen(b.Left - m.View.OriginX, b.Top - m.View.OriginY, m.View);
+        const ScreenPoint c = WorldToScreen(b.Right - m.View.OriginX, b.Bottom - m.View.OriginY, m.View);
+        m.SelRect = {a.x, a.y, c.x, c.y};
+        m.SelLayer = 0;
+        m.SelIndex = 1;
+        m.Selected = true;
+    }
+    // A world of one map layer holding one symbol, saved with its map window.
+    std::string MakeWorld(const std::string& name, const std::string& layerName) {
+        form->NewWorld1Click();
+        AddMapLayer(layerName);
+        const std::string file = File(name);
+        form->SaveWorld(file);
+        return file;
+    }
+    // The front map window's object links to target (a world file).
+    void LinkToWorld(const std::string& target) {
+        TMapper* m = Maps().front();
+        SelectFirst(*m);
+        ui.FileNames.push_back(target);
+        m->LinkToWorld();
+    }
+    // A double click on the front map window's selected object, and the posted message.
+    void Follow() {
+        Maps().front()->FollowLinks();
+        QCoreApplication::sendPostedEvents(form.get());
+    }
+    std::string FirstLayer() { return World().MapLayers.Count() ? World().MapLayers.Strings(0) : ""; }
+};
+
+TEST_F(MainLinks, TwoWorldJumpsAndTwoBackJumpsReturnToEachWorldInTurn) {
+    const std::string w3 = MakeWorld("three.wld", "three.lym");
+    const std::string w2 = MakeWorld("two.wld", "two.lym");
+    LinkToWorld(w3);
+    form->SaveWorld(w2);
+    MakeWorld("one.wld", "one.lym");
+    LinkToWorld(w2);
+
+    // The message is posted: nothing is followed until the double click has been handled.
+    Maps().front()->FollowLinks();
+    EXPECT_NE(shell::PendingLink, nullptr);
+    EXPECT_EQ(FirstLayer(), File("one.lym"));
+    QCoreApplication::sendPostedEvents(form.get());
+    EXPECT_EQ(shell::PendingLink, nullptr);
+    EXPECT_EQ(FirstLayer(), File("two.lym"));
+    EXPECT_EQ(shell::WorldFileName, w2);
+    ASSERT_EQ(shell::TempWorldFiles.size(), 1u);
+    const std::string t1 = shell::TempWorldFiles[0];
+    EXPECT_EQ(files::FileName(t1).substr(0, 3), "TSY");
+
+    ASSERT_EQ(Maps().size(), 1u);
+    SelectFirst(*Maps().front());
+    Follow();
+    EXPECT_EQ(FirstLayer(), File("three.lym"));
+    ASSERT_EQ(shell::TempWorldFiles.size(), 2u);
+    const std::string t2 = shell::TempWorldFiles[1];
+    EXPECT_TRUE(files::Exists(t1));
+    EXPECT_TRUE(files::Exists(t2));
+
+    form->File1Click();
+    QAction* back = form->Item("BackJump1");
+    EXPECT_TRUE(back->isEnabled());
+    EXPECT_EQ(back->text().toStdString(), "&Back Jump");
+    EXPECT_EQ(back->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_B));
+    back->trigger();
+    EXPECT_EQ(FirstLayer(), File("two.lym"));
+    EXPECT_EQ(shell::WorldFileName, t2); // Save World As proposes the temporary file
+    EXPECT_FALSE(files::Exists(t2));     // read, so gone
+
+    // A map window without a previous view jumps back.
+    ASSERT_EQ(Maps().size(), 1u);
+    Maps().front()->PreviousViewAction()->trigger();
+    EXPECT_EQ(FirstLayer(), File("one.lym"));
+    EXPECT_TRUE(shell::TempWorldFiles.empty());
+    EXPECT_FALSE(files::Exists(t1));
+    form->File1Click();
+    EXPECT_FALSE(back->isEnabled());
+    // Nothing left to jump back to: Previous View does nothing.
+    Maps().front()->PreviousView();
+    EXPECT_EQ(FirstLayer(), File("one.lym"));
+    EXPECT_TRUE(ui.Messages.empty());
+}
+
+TEST_F(MainLinks, AMissingTargetDoesNothingAndShutdownDeletesTheTemporaryWorlds) {
+    const std::string w2 = MakeWorld("two.wld", "two.lym");
+    MakeWorld("one.wld", "one.lym");
+    LinkToWorld(File("gone.wld"));
+    Follow();
+    EXPECT_EQ(FirstLayer(), File("one.lym"));
+    EXPECT_TRUE(shell::TempWorldFiles.empty());
+    EXPECT_TRUE(ui.Messages.empty());
+
+    LinkToWorld(w2);
+    Maps().front()->SelObject->Entry.LinkPos = 19 + 87; // the second link alone
+    Follow();
+    EXPECT_EQ(FirstLayer(), File("two.lym"));
+    ASSERT_EQ(shell::TempWorldFiles.size(), 1u);
+    const std::string temp = shell::TempWorldFiles[0];
+    // The temporary file holds the world that was current.
+    Tworld saved;
+    OpenWorldFile(temp, saved, nullptr);
+    ASSERT_EQ(saved.MapLayers.Count(), 1);
+    EXPECT_EQ(saved.MapLayers.Strings(0), File("one.lym"));
+    form.reset();
+    EXPECT_FALSE(files::Exists(temp));
+}
+
+TEST_F(MainLinks, AViewLinkOpensAnotherMapWindowWithoutATemporaryFile) {
+    AddMapLayer("one.lym");
+    AddMapLayer("two.lym");
+    TMapper* first = Maps().front();
+    TMapper* second = form->NewMapWindow();
+    second->SetWindowPlacement({0, 260, 330, 40, 25});
+    second->View.ScaleDen = first->View.ScaleDen / 2;
+    second->View.Level = 3;
+    second->ShowZoom();
+    const TViewTransform stored = second->View;
+    const TWindowPlacement placed = second->WindowPlacement();
+    first->DisplayedLayers = {};
+    first->DisplayedLayers.Include(0);
+
+    SelectFirst(*first);
+    AnswerChooser(ToCp1252(second->ZoomPanel->text()));
+    first->LinkToView();
+    EXPECT_EQ(chooserTitle, "CREATE VIEW LINK");
+    EXPECT_EQ(chooserEntries, std::vector<std::string>{ToCp1252(second->ZoomPanel->text())});
+    second->parentWidget()->close();
+    ASSERT_EQ(Maps().size(), 1u);
+
+    first->FollowLinks();
+    QCoreApplication::sendPostedEvents(form.get());
+    ASSERT_EQ(Maps().size(), 2u);
+    TMapper* view = Maps().front();
+    EXPECT_NE(view, first);
+    EXPECT_EQ(view->View, stored);
+    EXPECT_EQ(view->WindowPlacement(), placed);
+    EXPECT_TRUE(view->DisplayedLayers.Has(0));
+    EXPECT_FALSE(view->DisplayedLayers.Has(1));
+    EXPECT_EQ(World().MapLayers.Count(), 2);
+    EXPECT_TRUE(shell::TempWorldFiles.empty());
+}
+
+TEST_F(MainLinks, ANoteLinkWhoseLayerMovedNextToTheWorldIsFound) {
+    std::filesystem::create_directory(File("old"));
+    const std::string oldNotes = File("old/lore.lyn");
+    AppendNote(oldNotes, "Harbour", "Boats.");
+    AppendNote(oldNotes, "Lighthouse", "Tall.");
+    AddMapLayer("town.lym");
+    form->AddLayerFile(oldNotes); // a note window on note 0
+    auto* note = qobject_cast<TEditForm*>(TMainForm::DocumentOf(form->ActiveDocument()));
+    ASSERT_NE(note, nullptr);
+    note->NextNote();
+    ASSERT_EQ(note->NoteNumber, 1);
+
+    TMapper* m = Maps().front();
+    SelectFirst(*m);
+    AnswerChooser("Lighthouse");
+    m->LinkToNote();
+    EXPECT_EQ(chooserTitle, "CREATE LINK");
+    EXPECT_EQ(chooserEntries, std::vector<std::string>{"Lighthouse"});
+    note->parentWidget()->close();
+    form->RemoveLayerFile(oldNotes);
+    form->SaveWorld(File("town.wld"));
+
+    std::filesystem::rename(oldNotes, File("lore.lyn"));
+    std::filesystem::rename(NoteContentsFile(oldNotes), NoteContentsFile(File("lore.lyn")));
+    form->OpenWorld(File("town.wld"));
+    SelectFirst(*Maps().front());
+    Follow();
+    auto* shown = qobject_cast<TEditForm*>(TMainForm::DocumentOf(form->ActiveDocument()));
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->Caption(), File("lore.lyn"));
+    EXPECT_EQ(shown->NoteNumber, 1);
+    EXPECT_EQ(shown->Topic(), "Lighthouse");
+    EXPECT_FALSE(shown->NewNoteMode);
+    EXPECT_TRUE(ui.Messages.empty());
+}
+
+TEST_F(MainLinks, AnImageLinkOpensThePictureAsAnImageLayerOnce) {
+    const std::string chart = File("chart.bmp");
+    WriteFileBytes(chart, BmpBytes(8, 6, [](int, int) { return 0x336699u; }));
+    AddMapLayer("coast.lym");
+    form->AddLayerFile(chart);
+    TMapper* m = Maps().front();
+    SelectFirst(*m);
+    AnswerChooser(chart);
+    m->LinkToImage();
+    EXPECT_EQ(chooserTitle, "CREATE LINK");
+    form->DocumentFrames().front()->close(); // the picture leaves the world with its window
+    ASSERT_EQ(World().OtherLayers.Count(), 0);
+
+    for (int round = 0; round < 2; ++round) {
+        m->FollowLinks();
+        QCoreApplication::sendPostedEvents(form.get());
+        auto* image = qobject_cast<TImager*>(TMainForm::DocumentOf(form->ActiveDocument()));
+        ASSERT_NE(image, nullptr) << round;
+        EXPECT_EQ(image->FileName(), chart);
+        ASSERT_EQ(World().OtherLayers.Count(), 1);
+        EXPECT_EQ(World().OtherLayers.Strings(0), chart);
+        EXPECT_EQ(World().OtherLayers.Objects(0)->Kind, lkImage);
+    }
+    // Followed again while it is open, the picture's window comes to the front.
+    EXPECT_EQ(form->DocumentFrames().size(), 2);
+    EXPECT_TRUE(ui.Messages.empty());
+}
+
+} // namespace
+} // namespace tsy::test
