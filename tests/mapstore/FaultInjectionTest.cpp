@@ -92,6 +92,14 @@ TEST_F(MapLayerFaults, EveryEditSurvivesEachFailingTransfer) {
              db.UpdateObject(3, *obj, true);
          },
          [](auto& m) { m[3] = "moved"; }},
+        {"rewrite in place",
+         [](TMapDatabase& db) {
+             std::unique_ptr<TMapObj> obj;
+             db.LoadObject(4, obj);
+             obj->Name = "X4"; // the same size: the record is written over itself
+             db.UpdateObject(4, *obj, false);
+         },
+         [](auto& m) { m[4] = "X4"; }},
         {"delete",
          [](TMapDatabase& db) { db.DeleteObject(5); },
          [](auto& m) { m.erase(5); }},
