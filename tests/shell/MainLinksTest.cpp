@@ -2,6 +2,7 @@
 // pictures, and the follow-link message posted by a map window.
 #include <QCoreApplication>
 #include <QLabel>
+#include <cstdlib>
 #include <filesystem>
 
 #include "MainFixture.h"
@@ -10,6 +11,7 @@
 #include "links/LinkDatabase.h"
 #include "notes/MDIEdit.h"
 #include "notes/NoteStore.h"
+#include "platform/FileStream.h"
 #include "platform/System.h"
 #include "platform/qt/Text.h"
 #include "world/WorldFile.h"
@@ -130,6 +132,46 @@ TEST_F(MainLinks, AMissingTargetDoesNothingAndShutdownDeletesTheTemporaryWorlds)
     EXPECT_EQ(saved.MapLayers.Strings(0), File("one.lym"));
     form.reset();
     EXPECT_FALSE(files::Exists(temp));
+}
+
+TEST_F(MainLinks, AFailedSaveFollowsNothingAndAFailedOpenLeavesTheWayBack) {
+    // The temporary worlds are made in the test's folder, so they can be counted.
+    const char* oldTmp = std::getenv("TMPDIR");
+    const std::string keep = oldTmp ? oldTmp : "";
+    setenv("TMPDIR", dir.Path().c_str(), 1);
+    auto temporaries = [this] {
+        int n = 0;
+        for (const auto& e : std::filesystem::directory_iterator(dir.Path()))
+            n += e.path().filename().string().rfind("TSY", 0) == 0;
+        return n;
+    };
+    const std::string w2 = MakeWorld("two.wld", "two.lym");
+    MakeWorld("one.wld", "one.lym");
+    LinkToWorld(w2);
+    FileStream::FailNthWrite(1);
+    Follow();
+    FileStream::FailNthWrite(0);
+    EXPECT_EQ(ui.Texts(), std::vector<std::string>{"Stream write error"});
+    EXPECT_EQ(FirstLayer(), File("one.lym"));
+    EXPECT_TRUE(shell::TempWorldFiles.empty());
+    EXPECT_EQ(temporaries(), 0);
+
+    // A target that is no world: the current world stays, and so does its way back.
+    ui.Messages.clear();
+    WriteFileBytes(w2, "XXXX");
+    Follow();
+    EXPECT_EQ(ui.Texts(), std::vector<std::string>{"Invalid stream format"});
+    EXPECT_EQ(FirstLayer(), File("one.lym"));
+    ASSERT_EQ(shell::TempWorldFiles.size(), 1u);
+    EXPECT_EQ(temporaries(), 1);
+    form->NewWorld1Click();
+    form->PerformBackJump();
+    EXPECT_EQ(FirstLayer(), File("one.lym"));
+    EXPECT_EQ(temporaries(), 0);
+    if (oldTmp)
+        setenv("TMPDIR", keep.c_str(), 1);
+    else
+        unsetenv("TMPDIR");
 }
 
 TEST_F(MainLinks, AViewLinkOpensAnotherMapWindowWithoutATemporaryFile) {
