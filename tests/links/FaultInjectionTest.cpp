@@ -123,10 +123,20 @@ TEST_F(LinkFaults, AddingAndDeletingKeepEveryChainReadable) {
     }
 }
 
-TEST_F(LinkFaults, ReadingChangesNothing) {
+TEST_F(LinkFaults, ReadingChangesNothingAndNeverGivesAPartOfAChain) {
+    Chains read;
     const int failures = test::ForEachFailure(
-        Transfer::Read, dialogs, [&] { Read(heads); },
-        [&](const FaultRun& run) { EXPECT_EQ(test::ReadFileBytes(lnk), bytes) << "n = " << run.Nth; });
+        Transfer::Read, dialogs,
+        [&] {
+            read.clear();
+            read = Read(heads);
+        },
+        [&](const FaultRun& run) {
+            EXPECT_EQ(test::ReadFileBytes(lnk), bytes) << "n = " << run.Nth;
+            if (!run.Threw) {
+                EXPECT_EQ(read, original) << "n = " << run.Nth;
+            }
+        });
     EXPECT_GT(failures, 3);
     EXPECT_EQ(Read(heads), original);
 }

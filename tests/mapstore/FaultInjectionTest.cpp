@@ -152,18 +152,25 @@ TEST_F(MapLayerFaults, EveryEditSurvivesEachFailingTransfer) {
     }
 }
 
-TEST_F(MapLayerFaults, ReadingNeverChangesTheFile) {
+TEST_F(MapLayerFaults, ReadingNeverChangesTheFileNorGivesAWrongObject) {
     for (auto mode : {TMapDatabase::OpenMode::ReadOnly, TMapDatabase::OpenMode::Edit}) {
+        std::map<int, std::string> read;
         const int failures = test::ForEachFailure(
             Transfer::Read, dialogs,
             [&] {
+                read.clear();
                 TMapDatabase db(path, mode);
                 for (int n = 1; n <= db.Count(); ++n) {
                     std::unique_ptr<TMapObj> obj;
-                    db.LoadObject(static_cast<uint16_t>(n), obj);
+                    if (db.LoadObject(static_cast<uint16_t>(n), obj) && obj->Entry.Live()) read[n] = obj->Name;
                 }
             },
-            [&](const FaultRun& run) { EXPECT_EQ(test::ReadFileBytes(path), before) << "n = " << run.Nth; });
+            [&](const FaultRun& run) {
+                EXPECT_EQ(test::ReadFileBytes(path), before) << "n = " << run.Nth;
+                if (!run.Threw) {
+                    EXPECT_EQ(read, original) << "n = " << run.Nth;
+                }
+            });
         EXPECT_GT(failures, 1);
     }
     EXPECT_EQ(Live(), original);

@@ -123,19 +123,24 @@ TEST_F(NoteFaults, EveryOperationLeavesTheOtherNotesReadable) {
     }
 }
 
-TEST_F(NoteFaults, ReadingChangesNeitherFile) {
+TEST_F(NoteFaults, ReadingChangesNeitherFileAndNeverGivesAPartOfANote) {
+    Notes read;
     test::ForEachFailure(
         Transfer::Read, dialogs,
         [&] {
-            std::string topic, text;
+            read.clear();
             for (int i = 0; i < 5; ++i) {
-                ReadTopic(lyn, i, topic);
-                ReadNote(lyn, i, topic, text);
+                std::string topic, text;
+                if (ReadTopic(lyn, i, topic) != 0) continue;
+                if (ReadNote(lyn, i, topic, text) == 0) read[i] = {topic, text};
             }
         },
         [&](const FaultRun& run) {
             EXPECT_EQ(test::ReadFileBytes(lyn), lynBytes) << "n = " << run.Nth;
             EXPECT_EQ(test::ReadFileBytes(cnt), cntBytes) << "n = " << run.Nth;
+            if (!run.Threw) {
+                EXPECT_EQ(read, original) << "n = " << run.Nth;
+            }
         });
     EXPECT_EQ(Live(), original);
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -141,16 +142,25 @@ TEST_F(WorldFaults, AFailedSaveLeavesTheWorldFileAsItWas) {
 }
 
 TEST_F(WorldFaults, AFailedOpenIsReportedAndChangesNoFile) {
+    std::string opened;
     const int failures = test::ForEachFailure(
         Transfer::Read, dialogs,
         [&] {
+            opened.clear();
             Tworld back;
             Host windows;
             OpenWorldFile(world_, back, &windows);
+            // What was read, as a save would write it.
+            SaveWorldFile(dir.File("again.wld"), back, &windows);
+            opened = test::ReadFileBytes(dir.File("again.wld"));
+            std::remove(dir.File("again.wld").c_str());
         },
         [&](const FaultRun& run) {
             EXPECT_EQ(test::ReadFileBytes(world_), before) << "n = " << run.Nth;
             EXPECT_EQ(Snapshot(), layerBytes) << "n = " << run.Nth;
+            if (!run.Threw) {
+                EXPECT_EQ(opened, before) << "n = " << run.Nth;
+            }
         });
     EXPECT_GT(failures, 1);
     ExpectOpens("hex");
