@@ -117,18 +117,22 @@ TLinkDatabase::TLinkDatabase(const std::string& fileName) {
 
 TLinkDatabase::~TLinkDatabase() = default;
 
-TLinkObj TLinkDatabase::ReadRecord(int32_t pos) {
-    if (pos < kFirstRecord) throw EError(LinkFileDamaged);
-    uint8_t b[LinkRecordSize];
-    Stream->Seek(pos);
-    Stream->Read(b, LinkRecordSize);
-    ByteReader r(b, LinkRecordSize);
+TLinkObj DecodeLinkRecord(const uint8_t* bytes) {
+    ByteReader r(bytes, LinkRecordSize);
     TLinkObj o;
     o.LinkKind = static_cast<TLinkKind>(r.U8());
     r.Raw(o.Target.data(), LinkTargetSize);
     o.Value = r.U16();
     o.Next = r.I32();
     return o;
+}
+
+TLinkObj TLinkDatabase::ReadRecord(int32_t pos) {
+    if (pos < kFirstRecord) throw EError(LinkFileDamaged);
+    uint8_t b[LinkRecordSize];
+    Stream->Seek(pos);
+    Stream->Read(b, LinkRecordSize);
+    return DecodeLinkRecord(b);
 }
 
 void TLinkDatabase::AddLink(TLinkKind kind, const TLinkTarget& target, uint16_t value, const TMapLayerSet& layers,

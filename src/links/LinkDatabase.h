@@ -67,6 +67,9 @@ public:
     TMapLayerSet ViewLayers{};
 };
 
+// The link record in the LinkRecordSize bytes at bytes (a view link's layers are not part of it).
+TLinkObj DecodeLinkRecord(const uint8_t* bytes);
+
 // The link file of a layer file: an existing sibling with ".LNK" in any case, else the name
 // with its extension replaced by ".LNK".
 std::string LinkFileName(const std::string& layerFile);

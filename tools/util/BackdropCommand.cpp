@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Commands.h"
+#include "Printing.h"
 #include "platform/Errors.h"
 #include "platform/System.h"
 #include "world/Backdrop.h"
@@ -12,28 +13,8 @@
 namespace tsy::util {
 namespace {
 
-std::string Quoted(const std::string& s) {
-    std::string out = "\"";
-    for (unsigned char c : s) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += static_cast<char>(c);
-        } else if (c >= 0x20 && c < 0x7F) {
-            out += static_cast<char>(c);
-        } else {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\x%02X", c);
-            out += buf;
-        }
-    }
-    return out + "\"";
-}
-
 int Run(const std::vector<std::string>& args) {
-    if (args.size() != 1) {
-        std::fprintf(stderr, "usage: tessany-util backdrop FILE.lyb\n");
-        return 2;
-    }
+    if (args.size() != 1) return UsageError("backdrop FILE.lyb");
     const Tworld world; // the user coordinates of a new world
     const TBackdropHeader h = ReadBackdropHeader(args[0], world);
     std::printf("backdrop %s\n", args[0].c_str());

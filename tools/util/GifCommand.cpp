@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Commands.h"
+#include "Printing.h"
 #include "images/GifDecoder.h"
 #include "platform/FileStream.h"
 
@@ -12,10 +13,7 @@ namespace tsy::util {
 namespace {
 
 int Run(const std::vector<std::string>& args) {
-    if (args.size() != 2) {
-        std::fprintf(stderr, "usage: tessany-util gif FILE.gif OUT.ppm\n");
-        return 2;
-    }
+    if (args.size() != 2) return UsageError("gif FILE.gif OUT.ppm");
     Bitmap bm;
     const int error = DecodeGifToBitmap(args[0], bm);
     if (bm.Empty()) {

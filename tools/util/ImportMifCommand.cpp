@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Commands.h"
+#include "Printing.h"
 #include "import/MifImport.h"
 #include "mapstore/MapDatabase.h"
 #include "platform/RecordingCanvas.h"
@@ -15,8 +16,7 @@
 namespace tsy::util {
 namespace {
 
-constexpr const char* Usage =
-    "usage: tessany-util import-mif FILE.mif LAYER.lym [--user minx,miny,maxx,maxy]\n";
+constexpr const char* Usage = "import-mif FILE.mif LAYER.lym [--user minx,miny,maxx,maxy]";
 
 bool ParseUser(const std::string& text, double v[4]) {
     std::istringstream in(text);
@@ -37,17 +37,11 @@ void SetUserCoordinates(Tworld& world, const double v[4]) {
 }
 
 int Run(const std::vector<std::string>& args) {
-    if (args.size() != 2 && !(args.size() == 4 && args[2] == "--user")) {
-        std::fputs(Usage, stderr);
-        return 2;
-    }
+    if (args.size() != 2 && !(args.size() == 4 && args[2] == "--user")) return UsageError(Usage);
     Tworld world;
     if (args.size() == 4) {
         double v[4];
-        if (!ParseUser(args[3], v)) {
-            std::fputs(Usage, stderr);
-            return 2;
-        }
+        if (!ParseUser(args[3], v)) return UsageError(Usage);
         SetUserCoordinates(world, v);
     }
     // Labels are measured as the recording surface does: 7 by 13 pixels a character.

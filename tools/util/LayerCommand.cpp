@@ -5,35 +5,12 @@
 #include <string>
 
 #include "Commands.h"
+#include "Printing.h"
 #include "mapstore/MapDatabase.h"
 #include "platform/Errors.h"
 
 namespace tsy::util {
 namespace {
-
-// Windows-1252 text as quoted ASCII: printable characters as they are, others as \xNN.
-std::string Quoted(const std::string& s) {
-    std::string out = "\"";
-    for (unsigned char c : s) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += static_cast<char>(c);
-        } else if (c >= 0x20 && c < 0x7F) {
-            out += static_cast<char>(c);
-        } else {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\x%02X", c);
-            out += buf;
-        }
-    }
-    return out + "\"";
-}
-
-std::string Color(TColorRef32 c) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "0x%08X", static_cast<uint32_t>(c));
-    return buf;
-}
 
 const char* KindName(uint8_t kind) {
     switch (kind) {
@@ -89,10 +66,7 @@ void PrintObject(const TMapObj& obj) {
 }
 
 int Run(const std::vector<std::string>& args) {
-    if (args.size() != 1) {
-        std::fprintf(stderr, "usage: tessany-util layer FILE.lym\n");
-        return 2;
-    }
+    if (args.size() != 1) return UsageError("layer FILE.lym");
     TMapDatabase db(args[0], TMapDatabase::OpenMode::ReadOnly);
     if (!db.HasFile()) throw EFOpenError::Open(args[0]);
     const TMapFileHeader& h = db.FileHeader();
@@ -130,8 +104,7 @@ int Run(const std::vector<std::string>& args) {
             status = 1;
         }
     }
-    if (status != 0) std::fprintf(stderr, "tessany-util: %s is damaged\n", args[0].c_str());
-    return status;
+    return DamagedUnlessZero(args[0], status);
 }
 
 const RegisterCommand reg("layer", "FILE.lym   print a map layer's header, entries and objects", Run);

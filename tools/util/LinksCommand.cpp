@@ -8,30 +8,12 @@
 #include <vector>
 
 #include "Commands.h"
+#include "Printing.h"
 #include "links/LinkDatabase.h"
-#include "platform/ByteOrder.h"
 #include "platform/FileStream.h"
 
 namespace tsy::util {
 namespace {
-
-// Windows-1252 text as quoted ASCII: printable characters as they are, others as \xNN.
-std::string Quoted(const std::string& s) {
-    std::string out = "\"";
-    for (unsigned char c : s) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += static_cast<char>(c);
-        } else if (c >= 0x20 && c < 0x7F) {
-            out += static_cast<char>(c);
-        } else {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\x%02X", c);
-            out += buf;
-        }
-    }
-    return out + "\"";
-}
 
 class Dump {
 public:
@@ -77,15 +59,7 @@ public:
     }
 
 private:
-    TLinkObj Record(int64_t pos) const {
-        ByteReader r(b_.data() + pos, LinkRecordSize);
-        TLinkObj o;
-        o.LinkKind = static_cast<TLinkKind>(r.U8());
-        r.Raw(o.Target.data(), LinkTargetSize);
-        o.Value = r.U16();
-        o.Next = r.I32();
-        return o;
-    }
+    TLinkObj Record(int64_t pos) const { return DecodeLinkRecord(b_.data() + pos); }
     // Works out, for every position a record could start at, whether the file from there on
     // reads as whole records (and layer lists) of known kinds. Each answer depends only on
     // later positions, so they are settled from the end of the file backwards.
@@ -181,17 +155,12 @@ private:
 };
 
 int Run(const std::vector<std::string>& args) {
-    if (args.size() != 1) {
-        std::fprintf(stderr, "usage: tessany-util links FILE.LNK\n");
-        return 2;
-    }
+    if (args.size() != 1) return UsageError("links FILE.LNK");
     FileStream f(args[0], FileStream::Mode::Read);
     std::vector<uint8_t> bytes(static_cast<size_t>(f.Size()));
     f.Read(bytes.data(), bytes.size());
     std::printf("links %s\n", args[0].c_str());
-    const int status = Dump(std::move(bytes)).Run();
-    if (status != 0) std::fprintf(stderr, "tessany-util: %s is damaged\n", args[0].c_str());
-    return status;
+    return DamagedUnlessZero(args[0], Dump(std::move(bytes)).Run());
 }
 
 const RegisterCommand reg("links", "FILE.LNK   print a link file's records and view layer lists", Run);

@@ -5,28 +5,11 @@
 #include <vector>
 
 #include "Commands.h"
+#include "Printing.h"
 #include "notes/NoteStore.h"
 
 namespace tsy::util {
 namespace {
-
-// Windows-1252 text as quoted ASCII: printable characters as they are, others as \xNN.
-std::string Quoted(const std::string& s) {
-    std::string out = "\"";
-    for (unsigned char c : s) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += static_cast<char>(c);
-        } else if (c >= 0x20 && c < 0x7F) {
-            out += static_cast<char>(c);
-        } else {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\x%02X", c);
-            out += buf;
-        }
-    }
-    return out + "\"";
-}
 
 std::string Blocks(const std::vector<uint16_t>& chain) {
     std::string s;
@@ -35,10 +18,7 @@ std::string Blocks(const std::vector<uint16_t>& chain) {
 }
 
 int Run(const std::vector<std::string>& args) {
-    if (args.size() != 1) {
-        std::fprintf(stderr, "usage: tessany-util notes FILE.lyn\n");
-        return 2;
-    }
+    if (args.size() != 1) return UsageError("notes FILE.lyn");
     const NoteLayout l = InspectNotes(args[0]);
     int status = 0;
     auto problem = [&](const std::string& text) {
@@ -70,8 +50,7 @@ int Run(const std::vector<std::string>& args) {
     }
     std::printf("free-list%s\n", Blocks(l.FreeList).c_str());
     if (!l.FreeEnd.empty()) problem("free list " + l.FreeEnd);
-    if (status != 0) std::fprintf(stderr, "tessany-util: %s is damaged\n", args[0].c_str());
-    return status;
+    return DamagedUnlessZero(args[0], status);
 }
 
 const RegisterCommand reg("notes", "FILE.lyn   print a note layer's notes, their blocks and the free list", Run);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Commands.h"
+#include "Printing.h"
 #include "platform/Dialogs.h"
 #include "platform/Errors.h"
 #include "world/Backdrop.h"
@@ -14,29 +15,6 @@
 
 namespace tsy::util {
 namespace {
-
-std::string Quoted(const std::string& s) {
-    std::string out = "\"";
-    for (unsigned char c : s) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += static_cast<char>(c);
-        } else if (c >= 0x20 && c < 0x7F) {
-            out += static_cast<char>(c);
-        } else {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\x%02X", c);
-            out += buf;
-        }
-    }
-    return out + "\"";
-}
-
-std::string Color(TColorRef32 c) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "0x%08X", static_cast<uint32_t>(c));
-    return buf;
-}
 
 // Warnings go to standard error and are counted.
 class CountingDialogs final : public Dialogs {
@@ -128,10 +106,7 @@ void PrintWindow(int index, const Record& w) {
 }
 
 int Run(const std::vector<std::string>& args) {
-    if (args.size() != 1) {
-        std::fprintf(stderr, "usage: tessany-util world FILE.wld\n");
-        return 2;
-    }
+    if (args.size() != 1) return UsageError("world FILE.wld");
     CountingDialogs dialogs;
     SetDialogs(&dialogs);
     Tworld world;
@@ -175,8 +150,7 @@ int Run(const std::vector<std::string>& args) {
 
     if (!failure.empty()) {
         if (failure != "-") std::fprintf(stderr, "tessany-util: %s\n", failure.c_str());
-        std::fprintf(stderr, "tessany-util: %s is damaged\n", args[0].c_str());
-        return 1;
+        return DamagedUnlessZero(args[0], 1);
     }
     return dialogs.Warnings == 0 ? 0 : 1;
 }

@@ -1,0 +1,198 @@
+// tessany-util's output is read by scripts: these pin its lines and exit statuses on small
+// files, so that a change to how a subcommand prints shows up here.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/System.h"
+#include "support/TempDir.h"
+
+namespace tsy {
+namespace {
+
+using ::testing::AllOf;
+using ::testing::Contains;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsSupersetOf;
+
+struct Result {
+    int Status = -1;
+    std::vector<std::string> Lines; // standard output
+    std::string Errors;             // standard error
+};
+
+std::string ShellQuoted(const std::string& s) {
+    std::string out = "'";
+    for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+// Runs tessany-util in dir with args; standard error is kept in a file there.
+Result RunUtil(const test::TempDir& dir, const std::vector<std::string>& args) {
+    std::string command = "cd " + ShellQuoted(dir.Path()) + " && " +
+                          ShellQuoted(files::Join(files::ProgramDir(), "tessany-util"));
+    for (const auto& a : args) command += " " + ShellQuoted(a);
+    command += " 2>" + ShellQuoted(dir.File("stderr.txt"));
+    Result r;
+    FILE* p = popen(command.c_str(), "r");
+    if (!p) return r;
+    std::string out;
+    std::array<char, 4096> buf;
+    for (size_t n; (n = fread(buf.data(), 1, buf.size(), p)) > 0;) out.append(buf.data(), n);
+    const int w = pclose(p);
+    r.Status = WIFEXITED(w) ? WEXITSTATUS(w) : -1;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);) r.Lines.push_back(line);
+    r.Errors = test::ReadFileBytes(dir.File("stderr.txt"));
+    return r;
+}
+
+std::string Example(const std::string& name) { return test::SourceDir() + "/examples/" + name; }
+
+// A line, a region with a name that needs quoting, and a point, in a new world's coordinates.
+constexpr const char* SmallMif = "Version 300\n"
+                                 "Zoom\n"
+                                 "10 20000\n"
+                                 "Data\n"
+                                 "Pen (3,2,16711680)\n"
+                                 "Pline 3\n"
+                                 "1000 249999000\n"
+                                 "2000 249998000\n"
+                                 "3000 249999000\n"
+                                 "Region 1\n"
+                                 "  4\n"
+                                 "100 249999900\n"
+                                 "200 249999900\n"
+                                 "200 249999800\n"
+                                 "100 249999900\n"
+                                 "Name (Say \"hi\" \\ caf\xE9)\n"
+                                 "Brush (2,65280)\n"
+                                 "Point 500 249999500\n"
+                                 "Symbol (34,255,12)\n";
+
+TEST(UtilOutput, ImportedLayerPrintsHeaderEntriesStylesAndPoints) {
+    test::TempDir dir;
+    test::WriteFileBytes(dir.File("small.mif"), SmallMif);
+    const Result imported = RunUtil(dir, {"import-mif", "small.mif", "small.lym"});
+    EXPECT_EQ(imported.Status, 0) << imported.Errors;
+    EXPECT_THAT(imported.Lines, ElementsAre("imported 3 objects into small.lym"));
+
+    const Result r = RunUtil(dir, {"layer", "small.lym"});
+    EXPECT_EQ(r.Status, 0) << r.Errors;
+    EXPECT_EQ(r.Errors, "");
+    EXPECT_THAT(r.Lines,
+                ElementsAre("layer small.lym", "count 3", "extent 100 100 3000 2000", "zoom 10 20000", "blocks 1",
+                            "block 0 at 4148",
+                            "entry 1 live kind 3 line level 0 anchor 2500 1500 bounds 1000 1000 3000 2000 link 0 gm 0 "
+                            "data 6900 name-offset 2 0",
+                            "  name \"\"", "  line pen width 3 style 0 color 0x000000FF nodes 3",
+                            "  point 1 -1500 -500", "  point 2 -500 500", "  point 3 500 -500",
+                            "entry 2 live kind 5 region level 0 anchor 200 150 bounds 100 100 200 200 link 0 gm 0 "
+                            "data 6934 name-offset 2 0",
+                            "  name \"Say \\\"hi\\\" \\\\ caf\\xE9\"",
+                            "  region pen width 1 style 0 color 0x00000000 fill style 0 pattern 0 color 0x0000FF00 "
+                            "nodes 4",
+                            "  point 1 -100 -50", "  point 2 0 -50", "  point 3 0 50", "  point 4 -100 -50",
+                            "entry 3 live kind 0 symbol level 0 anchor 500 500 bounds 494 494 506 506 link 0 gm 0 "
+                            "data 6998 name-offset 8 -12",
+                            "  name \"\"", "  symbol shape 2 size 6 color 0x00FF0000 spare 0"));
+}
+
+TEST(UtilOutput, SampleFilesPrintKeyLines) {
+    test::TempDir dir;
+    struct Case {
+        std::vector<std::string> Args;
+        std::vector<std::string> Lines;
+    };
+    const Case cases[] = {
+        {{"world", Example("barrow.wld")}, {"world " + Example("barrow.wld"), "map-layers 1"}},
+        {{"world", Example("saltmarch.wld")},
+         {"unit 0 \"m\"", "colours 0x00A09680 0x00FFFFFF 0x00808080", "map-layers 3",
+          "layer 0 map \"" + Example("brackwater.lym") + "\""}},
+        {{"backdrop", Example("oldchart.lyb")},
+         {"backdrop " + Example("oldchart.lyb"), "form current", "level 0",
+          "picture \"" + Example("oldchart.BMP") + "\" 256x192"}},
+        {{"notes", Example("saltmarch.lyn")},
+         {"notes " + Example("saltmarch.lyn"), "contents \"" + Example("saltmarch.CNT") + "\" notes 17",
+          "note 0 live length 348 topic \"The Saltmarch Coast\" blocks 1 2 3", "free-list none"}},
+        {{"links", Example("barrow.LNK")}, {"links " + Example("barrow.LNK"), "size 367"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Args[0]);
+        const Result r = RunUtil(dir, c.Args);
+        EXPECT_EQ(r.Status, 0) << r.Errors;
+        EXPECT_THAT(r.Lines, IsSupersetOf(c.Lines));
+    }
+}
+
+TEST(UtilOutput, DamagedFilesPrintWhatTheyCanAndExitWithOne) {
+    test::TempDir dir;
+    const auto cut = [&](const std::string& from, const std::string& to, size_t size) {
+        test::WriteFileBytes(dir.File(to), test::ReadFileBytes(Example(from)).substr(0, size));
+    };
+    cut("barrow.lym", "cut.lym", 8000);
+    cut("saltmarch.wld", "cut.wld", 200);
+    cut("saltmarch.lyn", "cut.lyn", 1000);
+    cut("saltmarch.CNT", "cut.CNT", 731);
+    cut("barrow.LNK", "cut.LNK", 150);
+    cut("oldchart.lyb", "cut.lyb", 30);
+    struct Case {
+        std::vector<std::string> Args;
+        std::string Line;  // a line printed before or at the fault ("": none)
+        std::string Error; // on standard error
+    };
+    const Case cases[] = {
+        {{"layer", "cut.lym"}, "  record unreadable: Stream read error", "tessany-util: cut.lym is damaged\n"},
+        {{"world", "cut.wld"}, "grid size 10000 type 0 on 0", "tessany-util: Stream read error\ntessany-util: cut.wld is damaged\n"},
+        {{"notes", "cut.lyn"}, "  block file ends with 104 bytes of a cut-off block", "tessany-util: cut.lyn is damaged\n"},
+        {{"links", "cut.LNK"}, "links cut.LNK", "tessany-util: cut.LNK is damaged\n"},
+        {{"backdrop", "cut.lyb"}, "", "tessany-util: Stream read error\n"},
+        {{"gif", Example("saltmarch.wld"), "out.ppm"}, "", "no picture decoded"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Args[0]);
+        const Result r = RunUtil(dir, c.Args);
+        EXPECT_EQ(r.Status, 1);
+        if (!c.Line.empty()) {
+            EXPECT_THAT(r.Lines, Contains(c.Line));
+        }
+        EXPECT_THAT(r.Errors, HasSubstr(c.Error));
+    }
+}
+
+TEST(UtilOutput, WrongCommandLinesExitWithTwo) {
+    test::TempDir dir;
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"nosuch"},
+        {"layer"},
+        {"world", "a", "b"},
+        {"backdrop"},
+        {"notes"},
+        {"links", "a", "b"},
+        {"gif", "a.gif"},
+        {"import-mif", "a.mif"},
+        {"import-mif", "a.mif", "b.lym", "--user", "0,0,4"},
+    };
+    for (const auto& args : cases) {
+        SCOPED_TRACE(args.empty() ? std::string("(none)") : args[0]);
+        const Result r = RunUtil(dir, args);
+        EXPECT_EQ(r.Status, 2);
+        EXPECT_TRUE(r.Lines.empty());
+        const std::string usage = args.empty() || args[0] == "nosuch" ? "COMMAND" : args[0];
+        EXPECT_THAT(r.Errors, AllOf(HasSubstr("usage: tessany-util "), HasSubstr(usage)));
+    }
+    EXPECT_EQ(RunUtil(dir, {"layer"}).Errors, "usage: tessany-util layer FILE.lym\n");
+    EXPECT_EQ(RunUtil(dir, {"import-mif", "a.mif", "b.lym", "--user", "x"}).Errors,
+              "usage: tessany-util import-mif FILE.mif LAYER.lym [--user minx,miny,maxx,maxy]\n");
+}
+
+} // namespace
+} // namespace tsy
