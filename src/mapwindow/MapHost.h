@@ -16,6 +16,7 @@ struct TNoteWindowInfo {
     std::string Caption; // the note layer's block file
     uint16_t NoteNumber = 0;
     std::string Topic; // the topic field's text (Windows-1252)
+    bool NewNote = false; // an unsaved new note, with no number of its own yet
 };
 
 class TMapHost {

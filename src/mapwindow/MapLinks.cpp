@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <algorithm>
+#include <vector>
 
 #include "links/LinkDatabase.h"
 #include "mapstore/MapDatabase.h"
@@ -171,7 +172,9 @@ void TMapper::CheckLinks() {
 
 void TMapper::LinkToNote() {
     if (!SelectionUsable(*this)) return;
+    // A new note that is not stored yet has no number to link to.
     std::vector<TNoteWindowInfo> notes = host_.OpenNoteWindows();
+    std::erase_if(notes, [](const TNoteWindowInfo& n) { return n.NewNote; });
     if (notes.size() > kMaxNoteWindows) notes.resize(kMaxNoteWindows);
     std::vector<std::string> topics;
     for (const TNoteWindowInfo& n : notes)

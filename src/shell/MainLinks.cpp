@@ -23,7 +23,7 @@ std::vector<TNoteWindowInfo> TMainForm::OpenNoteWindows() {
     std::vector<TNoteWindowInfo> notes;
     for (QMdiSubWindow* frame : DocumentFrames())
         if (auto* note = qobject_cast<TEditForm*>(DocumentOf(frame)))
-            notes.push_back({note->Caption(), note->NoteNumber, note->Topic()});
+            notes.push_back({note->Caption(), note->NoteNumber, note->Topic(), note->NewNoteMode});
     return notes;
 }
 

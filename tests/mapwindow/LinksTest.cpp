@@ -216,7 +216,8 @@ TEST_F(LinksTest, FirstLinkDrawsTheHotSpotFrame) {
 
 TEST_F(LinksTest, NoteLinkStoresTheWindowsLayerAndNoteNumber) {
     const std::string notes = NoteFile();
-    host.notes = {{notes, 0, "Harbour"}, {notes, 2, "Lighthouse"}};
+    // An unsaved new note has nothing to link to yet.
+    host.notes = {{notes, 0, "Harbour"}, {notes, 3, "Draft", true}, {notes, 2, "Lighthouse"}};
     Select(*map);
     host.answers = {1};
     map->LinkToNote();
