@@ -185,6 +185,10 @@ class TMapper : public QWidget, public TWorldWindow, public TMapWindowSurface {
     bool DrawingGridShown() const;
     void SetDrawingGridShown(bool on);
 
+    // --- Style (MapStyle.cpp) ---
+    // Rewrites the selected object with the current style (the style palette's changes).
+    void ApplyCurrentStyle();
+
     // Gesture state.
     ScreenPoint AnchorPt, LastPt, CrossPt;
     bool CrossShown = false;
