@@ -136,9 +136,15 @@ TEST_F(MainLinks, AMissingTargetDoesNothingAndShutdownDeletesTheTemporaryWorlds)
 
 TEST_F(MainLinks, AFailedSaveFollowsNothingAndAFailedOpenLeavesTheWayBack) {
     // The temporary worlds are made in the test's folder, so they can be counted.
-    const char* oldTmp = std::getenv("TMPDIR");
-    const std::string keep = oldTmp ? oldTmp : "";
-    setenv("TMPDIR", dir.Path().c_str(), 1);
+    struct TmpDir {
+        explicit TmpDir(const std::string& d) {
+            if (const char* t = std::getenv("TMPDIR")) old = t, had = true;
+            setenv("TMPDIR", d.c_str(), 1);
+        }
+        ~TmpDir() { had ? setenv("TMPDIR", old.c_str(), 1) : unsetenv("TMPDIR"); }
+        std::string old;
+        bool had = false;
+    } tmp(dir.Path());
     auto temporaries = [this] {
         int n = 0;
         for (const auto& e : std::filesystem::directory_iterator(dir.Path()))
@@ -168,10 +174,6 @@ TEST_F(MainLinks, AFailedSaveFollowsNothingAndAFailedOpenLeavesTheWayBack) {
     form->PerformBackJump();
     EXPECT_EQ(FirstLayer(), File("one.lym"));
     EXPECT_EQ(temporaries(), 0);
-    if (oldTmp)
-        setenv("TMPDIR", keep.c_str(), 1);
-    else
-        unsetenv("TMPDIR");
 }
 
 TEST_F(MainLinks, AViewLinkOpensAnotherMapWindowWithoutATemporaryFile) {
