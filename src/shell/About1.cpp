@@ -16,7 +16,7 @@
 #include <sstream>
 
 #include "platform/System.h"
-#include "shell/Layerdlg.h"
+#include "shell/DialogParts.h"
 
 namespace tsy {
 
@@ -86,8 +86,7 @@ std::vector<std::string> TAboutBox::ContributorLines() {
     return lines;
 }
 
-TAboutBox::TAboutBox(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent, DialogWindowFlags) {
     setWindowTitle("About");
 
     ProgramIcon = new QLabel(this);
@@ -127,9 +126,7 @@ TAboutBox::TAboutBox(QWidget* parent)
     for (const auto& line : ContributorLines()) Contributors->addItem(Text(line));
     Contributors->setFixedSize(360, 170);
 
-    OKButton = new QPushButton("OK", this);
-    OKButton->setObjectName("OKButton");
-    OKButton->setDefault(true);
+    OKButton = DialogButton(this, "OK", "OKButton", true);
     connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
 
     auto* texts = new QVBoxLayout;
@@ -146,14 +143,9 @@ TAboutBox::TAboutBox(QWidget* parent)
     top->addSpacing(8);
     top->addLayout(texts);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(OKButton);
-    buttons->addStretch();
-
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
-    layout->addLayout(buttons);
+    layout->addLayout(ButtonRow({OKButton}));
     layout->setSizeConstraint(QLayout::SetFixedSize);
     Copyright->setFixedWidth(360);
 }

@@ -2,19 +2,17 @@
 #include "shell/Fractdlg.h"
 
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QVBoxLayout>
 #include <cmath>
 #include <exception>
 
 #include "controls/numedit.h"
 #include "platform/Errors.h"
 #include "platform/qt/Application.h"
+#include "shell/DialogParts.h"
 #include "shell/Help.h"
-#include "shell/Layerdlg.h"
 
 namespace tsy {
 
@@ -40,12 +38,9 @@ int Whole16(long double v) {
 
 } // namespace
 
-TFractalDlg::TFractalDlg(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+TFractalDlg::TFractalDlg(QWidget* parent) : QDialog(parent, DialogWindowFlags) {
     setWindowTitle("Interpolation parameters");
-    // Modal to the main window only, so that the help its Help button opens can be used
-    // beside it.
-    if (parent) setWindowModality(Qt::WindowModal);
+    ModalBesideHelp(*this);
 
     Increment = WholeField(this, "Increment", 3, "Enter value between 1 and 100");
     Samplerate = new QSpinBox(this);
@@ -55,13 +50,9 @@ TFractalDlg::TFractalDlg(QWidget* parent)
     Samplerate->setFixedWidth(60);
     Scale = WholeField(this, "Scale", 2, "Amplitude damping factor when transforming");
 
-    OKBtn = new QPushButton("OK", this);
-    OKBtn->setObjectName("OKBtn");
-    OKBtn->setDefault(true);
-    CancelBtn = new QPushButton("Cancel", this);
-    CancelBtn->setObjectName("CancelBtn");
-    HelpBtn = new QPushButton("&Help", this);
-    HelpBtn->setObjectName("HelpBtn");
+    OKBtn = DialogButton(this, "OK", "OKBtn", true);
+    CancelBtn = DialogButton(this, "Cancel", "CancelBtn");
+    HelpBtn = DialogButton(this, "&Help", "HelpBtn");
 
     auto* grid = new QGridLayout;
     const auto row = [&](int r, const char* text, QWidget* field) {
@@ -75,17 +66,7 @@ TFractalDlg::TFractalDlg(QWidget* parent)
     row(2, "Scale transformation to use ", Scale);
     grid->setRowStretch(3, 1);
 
-    auto* buttons = new QVBoxLayout;
-    buttons->addWidget(OKBtn);
-    buttons->addWidget(CancelBtn);
-    buttons->addWidget(HelpBtn);
-    buttons->addStretch();
-
-    auto* layout = new QHBoxLayout(this);
-    layout->addLayout(grid);
-    layout->addSpacing(12);
-    layout->addLayout(buttons);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    LayOutBesideButtons(*this, grid, ButtonColumn({OKBtn, CancelBtn, HelpBtn}));
 
     // The range error is shown here, inside the click, so the dialog stays open under it.
     connect(OKBtn, &QPushButton::clicked, this, [this] { Guarded([this] { OKBtnClick(); }); });
@@ -108,19 +89,14 @@ void TFractalDlg::ApplyTo(TFractalSettings& s) const {
 }
 
 void TFractalDlg::OKBtnClick() {
-    for (TNumberEdit* e : {Increment, Scale})
-        if (e->isModified()) e->ReadText();
+    ReadTypedText({Increment, Scale});
     TFractalSettings check;
     ApplyTo(check);
     accept();
 }
 
 bool TFractalDlg::Execute(TFractalSettings& s, QWidget* parent) {
-    TFractalDlg dlg(parent);
-    dlg.LoadFrom(s);
-    if (RunModal(dlg) != QDialog::Accepted) return false;
-    dlg.ApplyTo(s);
-    return true;
+    return ExecuteOn<TFractalDlg>(s, parent);
 }
 
 } // namespace tsy

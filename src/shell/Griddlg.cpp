@@ -13,7 +13,7 @@
 #include <limits>
 
 #include "controls/numedit.h"
-#include "shell/Layerdlg.h"
+#include "shell/DialogParts.h"
 #include "world/World.h"
 
 namespace tsy {
@@ -28,8 +28,7 @@ int32_t RoundGridSize(int32_t size) {
     return static_cast<int32_t>(r);
 }
 
-TGriddingDlg::TGriddingDlg(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+TGriddingDlg::TGriddingDlg(QWidget* parent) : QDialog(parent, DialogWindowFlags) {
     setWindowTitle("Gridding");
     setModal(true);
 
@@ -57,11 +56,8 @@ TGriddingDlg::TGriddingDlg(QWidget* parent)
     auto* sizeLabel = new QLabel("Grid Size", this);
     sizeLabel->setBuddy(Gridsize);
 
-    OKBtn = new QPushButton("OK", this);
-    OKBtn->setObjectName("OKBtn");
-    OKBtn->setDefault(true);
-    CancelBtn = new QPushButton("Cancel", this);
-    CancelBtn->setObjectName("CancelBtn");
+    OKBtn = DialogButton(this, "OK", "OKBtn", true);
+    CancelBtn = DialogButton(this, "Cancel", "CancelBtn");
 
     auto* sizeRow = new QHBoxLayout;
     sizeRow->addWidget(sizeLabel);
@@ -73,21 +69,10 @@ TGriddingDlg::TGriddingDlg(QWidget* parent)
     fields->addWidget(gridtypeGroup);
     fields->addLayout(sizeRow);
 
-    auto* buttons = new QVBoxLayout;
-    buttons->addWidget(OKBtn);
-    buttons->addWidget(CancelBtn);
-    buttons->addStretch();
-
-    auto* layout = new QHBoxLayout(this);
-    layout->addLayout(fields);
-    layout->addSpacing(12);
-    layout->addLayout(buttons);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    LayOutBesideButtons(*this, fields, ButtonColumn({OKBtn, CancelBtn}));
 
     connect(OKBtn, &QPushButton::clicked, this, [this] {
-        // Only typed text is read: an untouched field keeps its exact value, not the rounded
-        // one it shows.
-        if (Gridsize->isModified()) Gridsize->ReadText();
+        ReadTypedText({Gridsize});
         accept();
     });
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
@@ -108,11 +93,7 @@ void TGriddingDlg::ApplyTo(Tworld& world) const {
 }
 
 bool TGriddingDlg::Execute(Tworld& world, QWidget* parent) {
-    TGriddingDlg dlg(parent);
-    dlg.LoadFrom(world);
-    if (RunModal(dlg) != QDialog::Accepted) return false;
-    dlg.ApplyTo(world);
-    return true;
+    return ExecuteOn<TGriddingDlg>(world, parent);
 }
 
 } // namespace tsy

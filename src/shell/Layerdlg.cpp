@@ -1,7 +1,6 @@
 // The layer chooser, and the runner through which the shell shows its small dialogs.
 #include "shell/Layerdlg.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -10,6 +9,7 @@
 #include <utility>
 
 #include "platform/qt/Text.h"
+#include "shell/DialogParts.h"
 
 namespace tsy {
 
@@ -28,7 +28,7 @@ int RunModal(QDialog& dlg) {
 void SetModalRunner(TModalRunner runner) { Runner() = std::move(runner); }
 
 TLayerSelect::TLayerSelect(const std::string& caption, const std::string& prompt, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+    : QDialog(parent, DialogWindowFlags) {
     setWindowTitle(FromCp1252(caption));
     setModal(true);
 
@@ -43,22 +43,13 @@ TLayerSelect::TLayerSelect(const std::string& caption, const std::string& prompt
     Prompt->setObjectName("Prompt");
     Prompt->setAlignment(Qt::AlignCenter);
 
-    OkButton = new QPushButton("OK", this);
-    OkButton->setObjectName("OkButton");
-    OkButton->setDefault(true);
-    CancelButton = new QPushButton("Cancel", this);
-    CancelButton->setObjectName("CancelButton");
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(OkButton);
-    buttons->addWidget(CancelButton);
-    buttons->addStretch();
+    OkButton = DialogButton(this, "OK", "OkButton", true);
+    CancelButton = DialogButton(this, "Cancel", "CancelButton");
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(LayerList);
     layout->addWidget(Prompt);
-    layout->addLayout(buttons);
+    layout->addLayout(ButtonRow({OkButton, CancelButton}));
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(OkButton, &QPushButton::clicked, this, [this] { OkButtonClick(); });

@@ -4,17 +4,15 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 #include "controls/numedit.h"
 #include "platform/System.h"
 #include "platform/qt/Text.h"
+#include "shell/DialogParts.h"
 #include "shell/Help.h"
-#include "shell/Layerdlg.h"
 #include "world/World.h"
 
 namespace tsy {
@@ -40,12 +38,9 @@ TNumberEdit* CoordField(QWidget* parent, const char* name, const char* hint) {
 
 } // namespace
 
-TUserCoordsDlg::TUserCoordsDlg(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+TUserCoordsDlg::TUserCoordsDlg(QWidget* parent) : QDialog(parent, DialogWindowFlags) {
     setWindowTitle("Set User Coordinates");
-    // Modal to the main window only, so that the help its Help button opens can be used
-    // beside it.
-    if (parent) setWindowModality(Qt::WindowModal);
+    ModalBesideHelp(*this);
 
     Minx = CoordField(this, "Minx", "Enter minimum possible X value");
     MaxX = CoordField(this, "MaxX", "Enter maximum possible X value");
@@ -63,13 +58,9 @@ TUserCoordsDlg::TUserCoordsDlg(QWidget* parent)
     Units->lineEdit()->setMaxLength(static_cast<int>(MaxUnitName));
     Units->setToolTip("Select the unit type");
 
-    OKBtn = new QPushButton("OK", this);
-    OKBtn->setObjectName("OKBtn");
-    OKBtn->setDefault(true);
-    CancelBtn = new QPushButton("Cancel", this);
-    CancelBtn->setObjectName("CancelBtn");
-    HelpBtn = new QPushButton("&Help", this);
-    HelpBtn->setObjectName("HelpBtn");
+    OKBtn = DialogButton(this, "OK", "OKBtn", true);
+    CancelBtn = DialogButton(this, "Cancel", "CancelBtn");
+    HelpBtn = DialogButton(this, "&Help", "HelpBtn");
 
     auto* grid = new QGridLayout;
     grid->addWidget(new QLabel("Minimum", this), 0, 1, Qt::AlignHCenter);
@@ -86,23 +77,10 @@ TUserCoordsDlg::TUserCoordsDlg(QWidget* parent)
     grid->addWidget(unitsLabel, 4, 0);
     grid->addWidget(Units, 4, 1, 1, 2);
 
-    auto* buttons = new QVBoxLayout;
-    buttons->addWidget(OKBtn);
-    buttons->addWidget(CancelBtn);
-    buttons->addWidget(HelpBtn);
-    buttons->addStretch();
-
-    auto* layout = new QHBoxLayout(this);
-    layout->addLayout(grid);
-    layout->addSpacing(12);
-    layout->addLayout(buttons);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    LayOutBesideButtons(*this, grid, ButtonColumn({OKBtn, CancelBtn, HelpBtn}));
 
     connect(OKBtn, &QPushButton::clicked, this, [this] {
-        // What was typed into the field that still has the focus counts; a field the user has
-        // not touched keeps its exact value, not the rounded one it shows.
-        for (TNumberEdit* e : {Minx, MaxX, MinY, MaxY})
-            if (e->isModified()) e->ReadText();
+        ReadTypedText({Minx, MaxX, MinY, MaxY});
         accept();
     });
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
@@ -160,11 +138,7 @@ void TUserCoordsDlg::ApplyTo(Tworld& world) const {
 }
 
 bool TUserCoordsDlg::Execute(Tworld& world, QWidget* parent) {
-    TUserCoordsDlg dlg(parent);
-    dlg.LoadFrom(world);
-    if (RunModal(dlg) != QDialog::Accepted) return false;
-    dlg.ApplyTo(world);
-    return true;
+    return ExecuteOn<TUserCoordsDlg>(world, parent);
 }
 
 } // namespace tsy
