@@ -30,7 +30,8 @@ struct Result {
 
 std::string ShellQuoted(const std::string& s) {
     std::string out = "'";
-    for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    for (char c : s)
+        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return out + "'";
 }
 
@@ -38,23 +39,28 @@ std::string ShellQuoted(const std::string& s) {
 Result RunUtil(const test::TempDir& dir, const std::vector<std::string>& args) {
     std::string command = "cd " + ShellQuoted(dir.Path()) + " && " +
                           ShellQuoted(files::Join(files::ProgramDir(), "tessany-util"));
-    for (const auto& a : args) command += " " + ShellQuoted(a);
+    for (const auto& a : args)
+        command += " " + ShellQuoted(a);
     command += " 2>" + ShellQuoted(dir.File("stderr.txt"));
     Result r;
     FILE* p = popen(command.c_str(), "r");
     if (!p) return r;
     std::string out;
     std::array<char, 4096> buf;
-    for (size_t n; (n = fread(buf.data(), 1, buf.size(), p)) > 0;) out.append(buf.data(), n);
+    for (size_t n; (n = fread(buf.data(), 1, buf.size(), p)) > 0;)
+        out.append(buf.data(), n);
     const int w = pclose(p);
     r.Status = WIFEXITED(w) ? WEXITSTATUS(w) : -1;
     std::istringstream in(out);
-    for (std::string line; std::getline(in, line);) r.Lines.push_back(line);
+    for (std::string line; std::getline(in, line);)
+        r.Lines.push_back(line);
     r.Errors = test::ReadFileBytes(dir.File("stderr.txt"));
     return r;
 }
 
-std::string Example(const std::string& name) { return test::SourceDir() + "/examples/" + name; }
+std::string Example(const std::string& name) {
+    return test::SourceDir() + "/examples/" + name;
+}
 
 // A line, a region with a name that needs quoting, and a point, in a new world's coordinates.
 constexpr const char* SmallMif = "Version 300\n"
@@ -87,22 +93,24 @@ TEST(UtilOutput, ImportedLayerPrintsHeaderEntriesStylesAndPoints) {
     const Result r = RunUtil(dir, {"layer", "small.lym"});
     EXPECT_EQ(r.Status, 0) << r.Errors;
     EXPECT_EQ(r.Errors, "");
-    EXPECT_THAT(r.Lines,
-                ElementsAre("layer small.lym", "count 3", "extent 100 100 3000 2000", "zoom 10 20000", "blocks 1",
-                            "block 0 at 4148",
-                            "entry 1 live kind 3 line level 0 anchor 2500 1500 bounds 1000 1000 3000 2000 link 0 gm 0 "
-                            "data 6900 name-offset 2 0",
-                            "  name \"\"", "  line pen width 3 style 0 color 0x000000FF nodes 3",
-                            "  point 1 -1500 -500", "  point 2 -500 500", "  point 3 500 -500",
-                            "entry 2 live kind 5 region level 0 anchor 200 150 bounds 100 100 200 200 link 0 gm 0 "
-                            "data 6934 name-offset 2 0",
-                            "  name \"Say \\\"hi\\\" \\\\ caf\\xE9\"",
-                            "  region pen width 1 style 0 color 0x00000000 fill style 0 pattern 0 color 0x0000FF00 "
-                            "nodes 4",
-                            "  point 1 -100 -50", "  point 2 0 -50", "  point 3 0 50", "  point 4 -100 -50",
-                            "entry 3 live kind 0 symbol level 0 anchor 500 500 bounds 494 494 506 506 link 0 gm 0 "
-                            "data 6998 name-offset 8 -12",
-                            "  name \"\"", "  symbol shape 2 size 6 color 0x00FF0000 spare 0"));
+    EXPECT_THAT(
+        r.Lines,
+        ElementsAre(
+            "layer small.lym", "count 3", "extent 100 100 3000 2000", "zoom 10 20000", "blocks 1",
+            "block 0 at 4148",
+            "entry 1 live kind 3 line level 0 anchor 2500 1500 bounds 1000 1000 3000 2000 link 0 gm 0 "
+            "data 6900 name-offset 2 0",
+            "  name \"\"", "  line pen width 3 style 0 color 0x000000FF nodes 3", "  point 1 -1500 -500",
+            "  point 2 -500 500", "  point 3 500 -500",
+            "entry 2 live kind 5 region level 0 anchor 200 150 bounds 100 100 200 200 link 0 gm 0 "
+            "data 6934 name-offset 2 0",
+            "  name \"Say \\\"hi\\\" \\\\ caf\\xE9\"",
+            "  region pen width 1 style 0 color 0x00000000 fill style 0 pattern 0 color 0x0000FF00 "
+            "nodes 4",
+            "  point 1 -100 -50", "  point 2 0 -50", "  point 3 0 50", "  point 4 -100 -50",
+            "entry 3 live kind 0 symbol level 0 anchor 500 500 bounds 494 494 506 506 link 0 gm 0 "
+            "data 6998 name-offset 8 -12",
+            "  name \"\"", "  symbol shape 2 size 6 color 0x00FF0000 spare 0"));
 }
 
 TEST(UtilOutput, SampleFilesPrintKeyLines) {
@@ -149,9 +157,15 @@ TEST(UtilOutput, DamagedFilesPrintWhatTheyCanAndExitWithOne) {
         std::string Error; // on standard error
     };
     const Case cases[] = {
-        {{"layer", "cut.lym"}, "  record unreadable: Stream read error", "tessany-util: cut.lym is damaged\n"},
-        {{"world", "cut.wld"}, "grid size 10000 type 0 on 0", "tessany-util: Stream read error\ntessany-util: cut.wld is damaged\n"},
-        {{"notes", "cut.lyn"}, "  block file ends with 104 bytes of a cut-off block", "tessany-util: cut.lyn is damaged\n"},
+        {{"layer", "cut.lym"},
+         "  record unreadable: Stream read error",
+         "tessany-util: cut.lym is damaged\n"},
+        {{"world", "cut.wld"},
+         "grid size 10000 type 0 on 0",
+         "tessany-util: Stream read error\ntessany-util: cut.wld is damaged\n"},
+        {{"notes", "cut.lyn"},
+         "  block file ends with 104 bytes of a cut-off block",
+         "tessany-util: cut.lyn is damaged\n"},
         {{"links", "cut.LNK"}, "links cut.LNK", "tessany-util: cut.LNK is damaged\n"},
         {{"backdrop", "cut.lyb"}, "", "tessany-util: Stream read error\n"},
         {{"gif", Example("saltmarch.wld"), "out.ppm"}, "", "no picture decoded"},
