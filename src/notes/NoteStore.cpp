@@ -240,6 +240,15 @@ bool OpenContents(RecordFile& f, const std::string& blockFile, RecordFile::Open 
     return !other.empty() && f.TryOpen(other, how);
 }
 
+// Opens both files of a layer for a change to note noteNumber; the number of blocks, or 0 when
+// either file is missing, the note is not in the contents or the block file holds no blocks.
+uint32_t OpenForChange(RecordFile& contents, RecordFile& blocks, const std::string& fileName, int32_t noteNumber) {
+    if (!OpenContents(contents, fileName, RecordFile::Open::Update)) return 0;
+    if (!NumberInside(noteNumber, contents.Count())) return 0;
+    if (!blocks.TryOpen(fileName, RecordFile::Open::Update)) return 0;
+    return blocks.Count();
+}
+
 void CheckTextLength(std::string_view text) {
     if (text.size() > NoteTextMax) throw EError(NoteTextTooLong);
 }
@@ -325,10 +334,7 @@ uint16_t AppendNote(const std::string& fileName, std::string_view topic, std::st
 
 int RewriteNote(const std::string& fileName, int32_t noteNumber, std::string_view topic, std::string_view text) {
     RecordFile contents(NoteContentsRecordSize), blocks(NoteBlockSize);
-    if (!OpenContents(contents, fileName, RecordFile::Open::Update)) return 1;
-    if (!NumberInside(noteNumber, contents.Count())) return 1;
-    if (!blocks.TryOpen(fileName, RecordFile::Open::Update)) return 1;
-    const uint32_t count = blocks.Count();
+    const uint32_t count = OpenForChange(contents, blocks, fileName, noteNumber);
     if (count == 0) return 1;
     CheckTextLength(text);
     const uint32_t number = static_cast<uint32_t>(noteNumber);
@@ -377,10 +383,7 @@ int RewriteNote(const std::string& fileName, int32_t noteNumber, std::string_vie
 
 int DeleteNote(const std::string& fileName, int32_t noteNumber) {
     RecordFile contents(NoteContentsRecordSize), blocks(NoteBlockSize);
-    if (!OpenContents(contents, fileName, RecordFile::Open::Update)) return 1;
-    if (!NumberInside(noteNumber, contents.Count())) return 1;
-    if (!blocks.TryOpen(fileName, RecordFile::Open::Update)) return 1;
-    const uint32_t count = blocks.Count();
+    const uint32_t count = OpenForChange(contents, blocks, fileName, noteNumber);
     if (count == 0) return 1;
     const uint32_t number = static_cast<uint32_t>(noteNumber);
     const ContentsRecord r = ContentsRecord::Read(contents, number);
