@@ -13,9 +13,29 @@ namespace tsy {
 
 static_assert(sizeof(TLongPoint) == 8, "points are read and written as X, Y pairs");
 
-void PointBufferDeleter::operator()(TLongPoint* p) const noexcept { ::operator delete(p); }
+namespace {
+// One freed point buffer is kept for the next line: a scan builds and frees a line for every
+// entry it delivers, and 64 KiB from the allocator each time is most of a line's cost.
+struct SparePointBuffer {
+    TLongPoint* p = nullptr;
+    ~SparePointBuffer() { ::operator delete(p); }
+};
+thread_local SparePointBuffer sparePoints;
+} // namespace
+
+void PointBufferDeleter::operator()(TLongPoint* p) const noexcept {
+    if (!p) return;
+    if (!sparePoints.p)
+        sparePoints.p = p;
+    else
+        ::operator delete(p);
+}
 
 PointBuffer NewPointBuffer() {
+    if (TLongPoint* p = sparePoints.p) {
+        sparePoints.p = nullptr;
+        return PointBuffer(p);
+    }
     // TLongPoint is an implicit-lifetime aggregate, so raw storage holds an array of them.
     return PointBuffer(static_cast<TLongPoint*>(::operator new(sizeof(TLongPoint) * (MaxNodes + 1))));
 }
@@ -160,6 +180,23 @@ void DrawMissingIcon(Canvas& canvas, int left, int top, int right, int bottom) {
     SetBrushStyle(canvas, bsClear);
     const int qx = (right - left) / 4, qy = (bottom - top) / 4;
     canvas.Rectangle(left + qx, top + qy, right - qx, bottom - qy);
+}
+
+// A data record is parsed in place in the stream's read buffer, one read for all its fixed
+// fields. The most a part can take: a name (or other string) is a length byte and up to 255.
+constexpr size_t kStrMost = 1 + 255;
+constexpr size_t kLineHead = 4 + 2 + 1 + 2, kRegionTail = 2 + 4 + 1;
+
+ByteReader PeekRecord(FileStream& stream, int64_t pos, size_t most) {
+    stream.Seek(pos);
+    const uint8_t* data = nullptr;
+    const size_t got = stream.Peek(data, most);
+    return ByteReader(data, got);
+}
+
+// Leaves the stream just past what r parsed, as field-by-field reads would have.
+void EndRecord(FileStream& stream, int64_t pos, const ByteReader& r) {
+    stream.Seek(pos + static_cast<int64_t>(r.Pos()));
 }
 
 void WriteLineStyleFirst(ByteWriter& w, const TLineStyle& pen) {
@@ -334,12 +371,14 @@ void TMapSymbol::WriteData(FileStream& stream) {
 }
 
 void TMapSymbol::ReadData(FileStream& stream) {
-    ReadName(stream);
-    Shape = stream.ReadU16();
-    Size = stream.ReadI16();
-    stream.ReadU16(); // Spare, never used
+    ByteReader r = PeekRecord(stream, Entry.DataPos, kStrMost + 10);
+    Name = r.Str(MaxNameLength);
+    Shape = r.U16();
+    Size = r.I16();
+    r.U16(); // Spare, never used
     Spare = 0;
-    Color = stream.ReadI32();
+    Color = r.I32();
+    EndRecord(stream, Entry.DataPos, r);
 }
 
 void TMapSymbol::AddPoint(TLongPoint p, Canvas&, const TViewTransform&) {
@@ -428,13 +467,15 @@ void TMapRect::WriteData(FileStream& stream) {
 }
 
 void TMapRect::ReadData(FileStream& stream) {
-    ReadName(stream);
-    Pen.Width = stream.ReadI16();
-    Pen.Style = stream.ReadU8();
-    Fill.Style = stream.ReadU8();
-    Fill.Pattern = stream.ReadU16();
-    Fill.Color = stream.ReadI32();
-    Pen.Color = stream.ReadI32();
+    ByteReader r = PeekRecord(stream, Entry.DataPos, kStrMost + 14);
+    Name = r.Str(MaxNameLength);
+    Pen.Width = r.I16();
+    Pen.Style = r.U8();
+    Fill.Style = r.U8();
+    Fill.Pattern = r.U16();
+    Fill.Color = r.I32();
+    Pen.Color = r.I32();
+    EndRecord(stream, Entry.DataPos, r);
 }
 
 void TMapRect::AddPoint(TLongPoint p, Canvas&, const TViewTransform&) {
@@ -501,13 +542,15 @@ void TMapLabel::WriteData(FileStream& stream) {
 }
 
 void TMapLabel::ReadData(FileStream& stream) {
-    ReadName(stream);
-    FontColor = stream.ReadI32();
-    FontName = stream.ReadStr(31);
-    FontSize = stream.ReadI16();
-    FontStyle = stream.ReadU8();
-    stream.ReadU16();
+    ByteReader r = PeekRecord(stream, Entry.DataPos, kStrMost + 4 + kStrMost + 5);
+    Name = r.Str(MaxNameLength);
+    FontColor = r.I32();
+    FontName = r.Str(31);
+    FontSize = r.I16();
+    FontStyle = r.U8();
+    r.U16();
     Reserved = 0;
+    EndRecord(stream, Entry.DataPos, r);
 }
 
 void TMapLabel::AddPoint(TLongPoint p, Canvas& canvas, const TViewTransform&) {
@@ -580,13 +623,15 @@ void TMapMarker::WriteData(FileStream& stream) {
 }
 
 void TMapMarker::ReadData(FileStream& stream) {
-    ReadName(stream);
-    IconIndex = stream.ReadU8();
-    LibIndex = stream.ReadU8();
+    ByteReader r = PeekRecord(stream, Entry.DataPos, kStrMost + 2 + kStrMost);
+    Name = r.Str(MaxNameLength);
+    IconIndex = r.U8();
+    LibIndex = r.U8();
     if (LibIndex == CustomIconLib)
-        IconFile = stream.ReadStr(79);
+        IconFile = r.Str(79);
     else
         IconFile.clear();
+    EndRecord(stream, Entry.DataPos, r);
 }
 
 void TMapMarker::AddPoint(TLongPoint p, Canvas&, const TViewTransform&) {
@@ -729,8 +774,11 @@ void TMapLine::DrawPath(Canvas& canvas, const TViewTransform& view, bool showHot
     const int64_t ox = (Normalized ? int64_t{Entry.Anchor.X} : 0) - view.OriginX;
     const int64_t oy = (Normalized ? int64_t{Entry.Anchor.Y} : 0) - view.OriginY;
 
-    ScreenBuffer buf = NewScreenBuffer(n + 1);
-    ScreenPoint* s = buf.get();
+    // Most lines have few points: those are converted on the stack.
+    constexpr int kOnStack = 256;
+    alignas(ScreenPoint) unsigned char small[sizeof(ScreenPoint) * kOnStack];
+    ScreenBuffer buf = n + 1 <= kOnStack ? nullptr : NewScreenBuffer(n + 1);
+    ScreenPoint* s = buf ? buf.get() : reinterpret_cast<ScreenPoint*>(small);
     const TLongPoint* pts = Points.get();
     int k = 0;
     for (int i = 1; i <= n; ++i) {
@@ -812,12 +860,17 @@ void TMapLine::WriteLinePart(ByteWriter& w) {
 }
 
 void TMapLine::ReadLinePart(FileStream& stream) {
-    Pen.Color = stream.ReadI32();
-    Pen.Width = stream.ReadI16();
-    Pen.Style = stream.ReadU8();
-    const int16_t count = stream.ReadI16();
+    // The name and the fixed fields in one read, then the points in another.
+    const int64_t pos = Entry.DataPos;
+    ByteReader r = PeekRecord(stream, pos, kStrMost + kLineHead);
+    Name = r.Str(MaxNameLength);
+    Pen.Color = r.I32();
+    Pen.Width = r.I16();
+    Pen.Style = r.U8();
+    const int16_t count = r.I16();
     if (count < 0 || count > MaxNodes) throw EStreamError::Read();
     NodeCount = 0; // stays empty when the points cannot be read
+    EndRecord(stream, pos, r);
     stream.Read(&Points[1], sizeof(TLongPoint) * static_cast<size_t>(count));
     NodeCount = count;
     Normalized = true;
@@ -833,10 +886,7 @@ void TMapLine::WriteData(FileStream& stream) {
     stream.Write(w);
 }
 
-void TMapLine::ReadData(FileStream& stream) {
-    ReadName(stream);
-    ReadLinePart(stream);
-}
+void TMapLine::ReadData(FileStream& stream) { ReadLinePart(stream); }
 
 void TMapLine::AddPoint(TLongPoint p, Canvas&, const TViewTransform&) {
     p = ClampToWorld(p);
@@ -898,10 +948,13 @@ void TMapRegion::WriteData(FileStream& stream) {
 }
 
 void TMapRegion::ReadData(FileStream& stream) {
-    TMapLine::ReadData(stream);
-    Fill.Pattern = stream.ReadU16();
-    Fill.Color = stream.ReadI32();
-    Fill.Style = stream.ReadU8();
+    ReadLinePart(stream);
+    const int64_t pos = stream.Position();
+    ByteReader r = PeekRecord(stream, pos, kRegionTail);
+    Fill.Pattern = r.U16();
+    Fill.Color = r.I32();
+    Fill.Style = r.U8();
+    EndRecord(stream, pos, r);
 }
 
 void TMapRegion::GetScreenNodes(const TViewTransform& view, ScreenPoint* points, int& count) {

@@ -54,12 +54,13 @@ FileStream::~FileStream() {
 
 void FileStream::SetReadAhead(size_t bytes) { readAhead_ = std::clamp<size_t>(bytes, 512, kBufferSize); }
 
-void FileStream::FillBuffer(int64_t pos) {
+void FileStream::FillBuffer(int64_t pos, size_t atLeast) {
     buf_.resize(kBufferSize);
     bufStart_ = pos;
     bufLen_ = 0;
-    while (bufLen_ < readAhead_) {
-        const ssize_t got = ::pread(fd_, buf_.data() + bufLen_, readAhead_ - bufLen_, pos + bufLen_);
+    const size_t want = std::max(readAhead_, std::min(atLeast, kBufferSize));
+    while (bufLen_ < want) {
+        const ssize_t got = ::pread(fd_, buf_.data() + bufLen_, want - bufLen_, pos + bufLen_);
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) break;
         bufLen_ += static_cast<size_t>(got);
@@ -90,6 +91,18 @@ size_t FileStream::ReadSome(void* out, size_t n) {
         pos_ += static_cast<int64_t>(take);
     }
     return done;
+}
+
+size_t FileStream::Peek(const uint8_t*& data, size_t n) {
+    data = nullptr;
+    if (InjectedFault(failReadAt) || pos_ < 0 || pos_ >= size_) return 0;
+    n = static_cast<size_t>(std::min<int64_t>({static_cast<int64_t>(n), static_cast<int64_t>(kBufferSize), size_ - pos_}));
+    if (pos_ < bufStart_ || pos_ + static_cast<int64_t>(n) > bufStart_ + static_cast<int64_t>(bufLen_)) {
+        FillBuffer(pos_, n);
+        n = std::min(n, bufLen_);
+    }
+    data = buf_.data() + (pos_ - bufStart_);
+    return n;
 }
 
 size_t FileStream::ReadSomeDirect(void* out, size_t n) {

@@ -33,6 +33,10 @@ public:
     void Read(void* out, size_t n);
     // Reads up to n bytes; returns how many were read.
     size_t ReadSome(void* out, size_t n);
+    // Up to n bytes (at most 64 KiB) at the position, left in the read buffer: fewer only at
+    // the end of the file. The view lasts until the next read or write; the position does not
+    // move. Counts as one read. For records parsed in place rather than copied field by field.
+    size_t Peek(const uint8_t*& data, size_t n);
     // Reads up to n bytes at the position straight from the file, leaving the read buffer
     // alone: for scattered records whose neighbours are not wanted. Returns how many were read.
     size_t ReadSomeDirect(void* out, size_t n);
@@ -60,7 +64,7 @@ public:
     static void FailNthWrite(int n);
 
 private:
-    void FillBuffer(int64_t pos);
+    void FillBuffer(int64_t pos, size_t atLeast = 0);
     std::string path_;
     int fd_ = -1;
     int64_t size_ = 0;
