@@ -10,6 +10,7 @@ namespace tsy {
 class TLinkObj;
 class TMapper;
 class Tworld;
+class TStylePaletteLink;
 
 // An open note window as the link commands see it.
 struct TNoteWindowInfo {
@@ -34,6 +35,24 @@ class TMapHost {
     virtual void MapperDeactivated(TMapper* /*mapper*/) {}
     // The window is being destroyed; the host drops every reference to it.
     virtual void MapperClosed(TMapper* /*mapper*/) {}
+
+    // --- Tools and levels ---
+    // The Options menu's "Name Objects as created" check mark.
+    virtual bool NameObjectsOnCreate() { return false; }
+    // Whether the user wants the tool palette and the style palette shown with a map window.
+    virtual bool ToolsShown() { return true; }
+    virtual void SetToolsShown(bool /*shown*/) {}
+    virtual bool PaletteShown() { return true; }
+    virtual void SetPaletteShown(bool /*shown*/) {}
+    // Shows or hides the tool palette.
+    virtual void ShowToolPalette(bool /*show*/) {}
+    // The style palette, nullptr while there is none.
+    virtual TStylePaletteLink* StylePalette() { return nullptr; }
+    // The world grid dialog on the world; true after OK.
+    virtual bool ExecuteGridDialog(Tworld& /*world*/) { return false; }
+    // The layer control dialog, modal; afterwards the host repaints every map window and
+    // updates its caption.
+    virtual void ExecuteLayerControl(TMapper* /*mapper*/) {}
 
     // The open map windows and note windows, front-most first.
     virtual std::vector<TMapper*> OpenMapWindows() { return {}; }
