@@ -21,6 +21,7 @@
 #include "platform/RecordingCanvas.h"
 #include "platform/System.h"
 #include "platform/qt/Fonts.h"
+#include "platform/qt/ImageCanvas.h"
 #include "platform/qt/QtServices.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempDir.h"
@@ -260,6 +261,19 @@ TEST_F(PalTest, BitmapThenHatchClearsThePatternInTheSelectedRegion) {
     EXPECT_FALSE(palette->BitmapCombobox->isEnabled());
     const auto stored = Stored(layer, n);
     EXPECT_EQ(static_cast<TMapRegion&>(*stored).Fill, (TFillStyle{bsCross, 0, 0x00008000}));
+}
+
+TEST_F(PalTest, TheRestyledObjectIsRepaintedAtOnce) {
+    const uint16_t n = AddRegion(TFillStyle{bsSolid, 0, 0x00008000});
+    test::GuiDriver drive(*map);
+    EXPECT_EQ(drive.Color(50, 45), 0x00008000);
+    Select(*map, 0, n);
+    palette->FollowSelection(*map->SelObject);
+    ClickCell(*palette->FillColour, 9);
+    // Straight from the surface, with no repaint asked for.
+    const QImage& surface = map->WindowCanvas().Image();
+    EXPECT_EQ(surface.pixel(50, 45) & 0xFFFFFFu, 0xFF0000u);
+    EXPECT_EQ(drive.Color(50, 45), 0x000000FF);
 }
 
 TEST_F(PalTest, ColourOutsideTheSixteenShowsNearestCellAndKeepsTheExactColour) {
