@@ -18,6 +18,8 @@
 #include "mapwindow/ToolState.h"
 #include "palettes/IconCtls.h"
 #include "palettes/PaletteHost.h"
+#include "palettes/Toolpal.h"
+#include "palettes/ToolsHost.h"
 #include "platform/RecordingCanvas.h"
 #include "platform/System.h"
 #include "platform/qt/Fonts.h"
@@ -230,6 +232,37 @@ TEST_F(PalTest, PagesFollowToolsAndTabs) {
     palette->TabSet->setCurrentIndex(1);
     EXPECT_EQ(palette->Notebook->currentIndex(), 1);
     EXPECT_EQ(palette->CurrentPage(), "Lines");
+}
+
+TEST_F(PalTest, ToolChoicesTurnShowAndHideThePalette) {
+    class ToolsHost final : public TToolsHost {
+      public:
+        TStylePaletteLink* styles = nullptr;
+        bool wanted = true;
+        void EndEditsInAllMapWindows() override {}
+        bool HasDrawingLayer() override { return true; }
+        bool PaletteShown() override { return wanted; }
+        void ToolPaletteClosed() override {}
+        TStylePaletteLink* StylePalette() override { return styles; }
+    } toolsHost;
+    toolsHost.styles = palette.get();
+    TTools tools(toolsHost);
+    struct Step {
+        TToolCode tool;
+        bool wanted;
+        const char* page;
+        bool visible;
+    };
+    for (const Step& s : {Step{tcLine, true, "Lines", true}, Step{tcZoomIn, true, "Lines", false},
+                          Step{tcSelect, true, "Lines", true}, Step{tcCentre, true, "Lines", true},
+                          Step{tcPolygon, true, "Solids", true}, Step{tcNode, true, "Solids", false},
+                          Step{tcMarker, false, "Markers", false}, Step{tcSymbol, true, "Symbol/Text", true},
+                          Step{tcDistance, true, "Symbol/Text", false}}) {
+        toolsHost.wanted = s.wanted;
+        tools.ChooseTool(s.tool);
+        EXPECT_EQ(palette->CurrentPage(), s.page) << int(s.tool);
+        EXPECT_EQ(palette->isVisible(), s.visible) << int(s.tool);
+    }
 }
 
 TEST_F(PalTest, SelectedRegionWithPatternShowsBitmapAndIsNotRewritten) {
