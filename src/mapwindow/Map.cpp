@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPaintEvent>
+#include <QPointer>
 #include <QPainter>
 #include <QScrollBar>
 #include <algorithm>
@@ -133,9 +134,16 @@ void TMapper::CreateMenus() {
     CreateLinkItems(editMenu_);
     viewMenu_ = new QMenu("&View", this);
     previousViewAct_ = viewMenu_->addAction("&Previous View");
-    connect(previousViewAct_, &QAction::triggered, this, [this] { PreviousView(); });
+    connect(previousViewAct_, &QAction::triggered, this, [this] {
+        QPointer<TMapper> self(this); // Back Jump may replace the world and its windows
+        PreviousView();
+        if (self) SelectionViewChanged();
+    });
     restoreOriginalAct_ = viewMenu_->addAction("&Restore Original");
-    connect(restoreOriginalAct_, &QAction::triggered, this, [this] { RestoreOriginal(); });
+    connect(restoreOriginalAct_, &QAction::triggered, this, [this] {
+        RestoreOriginal();
+        SelectionViewChanged();
+    });
     viewMenu_->addSeparator();
     drawingGridAct_ = viewMenu_->addAction("Show &Drawing Grid");
     drawingGridAct_->setCheckable(true);
@@ -143,6 +151,7 @@ void TMapper::CreateMenus() {
     layerMenu_ = new QMenu("&Layer", this);
     importAct_ = layerMenu_->addAction("&Import...");
     importAct_->setEnabled(false);
+    CreateCommandMenus();
 }
 
 std::vector<std::pair<int, QMenu*>> TMapper::Menus() const {
@@ -274,6 +283,7 @@ void TMapper::resizeEvent(QResizeEvent* e) {
     }
     ClampView();
     ShowZoom();
+    SelectionViewChanged();
     InvalidateAll();
 }
 
@@ -404,6 +414,7 @@ void TMapper::closeEvent(QCloseEvent* e) {
     if (!e->isAccepted() || closed_) return;
     closed_ = true;
     WindowDeactivated();
+    if (NodeEditing && SelObject) EndNodeEditing();
     SelObject.reset();
     JoinObject.reset();
     host_.MapperClosed(this);

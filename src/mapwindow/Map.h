@@ -212,6 +212,76 @@ class TMapper : public QWidget, public TWorldWindow, public TMapWindowSurface {
     // The node-edit outline in window pixels (node i is EditPoints[i - 1]).
     std::vector<ScreenPoint> EditPoints;
 
+    // --- Node editing (MapNodeEdit.cpp) ---
+    // The node sub-mode of the node tool (the point buffer's NodeMode).
+    enum : uint8_t { nmSelect = 0, nmInsert = 1, nmExtend = 2, nmLabelPoint = 3 };
+    uint8_t& NodeMode();
+    // Tool = tcNode.
+    bool NodeToolChosen() const;
+    int EditCount() const { return static_cast<int>(EditPoints.size()); }
+    // The node nearest (x, y) within 5 pixels over the displayed map layers, top layer first;
+    // the object's entry number, 0 for none.
+    uint16_t FindNode(int x, int y, int8_t level, int16_t& layer, TObjEntry& entry, TLongPoint& node,
+                      uint16_t& nodeIndex);
+    // The node tool's own parts of mouse down, move and up (the dispatcher has done the common
+    // part); NodeRelease runs on mouse up while ToolActive.
+    void NodeMouseDown(TMouseButton button, TShiftState shift, int x, int y);
+    void NodeMouseMove(TShiftState shift, int x, int y);
+    void NodeRelease(int x, int y);
+    // Delete with a node-edited selection of more than one node in select mode.
+    void DeleteCurrentNode();
+    // Extending: the object's last node goes with the outline's last point (Delete).
+    void TakeBackExtendPoint();
+    void SaveNodeEdits();
+    void FinishNodeEdit();
+    // Leaving node editing from outside (another tool, another level, closing): drops the
+    // selection and the join mark, saving pending edits.
+    void EndNodeEditing();
+    // The edit outline from SelObject for the view.
+    void RefillEditOutline();
+    // The node popup: the items' visibility for the selection, then the menu at (x, y).
+    void UpdateNodePopup();
+    void ShowNodePopup(int x, int y);
+    QMenu* NodePopup() const { return nodePopup_; }
+    void NodeSelect1Click();
+    void SaveEdits1Click();
+    void Insert1Click();
+    void SetLabelPoint1Click();
+    void AbandonEdits1Click();
+
+    // --- Edit commands (MapEditCommands.cpp) ---
+    // Enabling of the Edit menu, computed each time it opens.
+    void Edit1Click();
+    QMenu* EditMenu() const { return editMenu_; }
+    // Link items join the Edit menu before this one.
+    QAction* EditObjectNameAction() const { return editNameAct_; }
+    void Cut1Click();
+    void Copy1Click();
+    void Paste1Click();
+    void CopyBitmap1Click();
+    void BringToFront1Click();
+    void GMOnlyToggle1Click();
+    void EditObjectName1Click();
+    void NotYetImplemented();
+
+    // --- Line commands (MapLineCommands.cpp) ---
+    void Filter1Click();
+    void Smooth1Click();
+    void Fractal1Click();
+    void ToLineClick();
+    void ToPolygonClick();
+    void Break1Click();
+    void Extend1Click();
+    void Join1Click();
+    void Pack1Click();
+    void Import1Click();
+    // Drops the selection and the join mark when they lie in MapLayers entry layer (its
+    // entry numbers changed).
+    void DropSelectionInLayer(int layer);
+    // After a change of scale or origin other than a scroll (resize, Previous View, Restore
+    // Original): the selection's screen geometry from the new view.
+    void SelectionViewChanged();
+
     // --- Links (MapLinks.cpp) ---
     // Add Link to and Delete Link follow the selection (the Edit menu opening).
     void UpdateLinkItems();
@@ -302,6 +372,59 @@ class TMapper : public QWidget, public TWorldWindow, public TMapWindowSurface {
     QAction* restoreOriginalAct_ = nullptr;
     QAction* drawingGridAct_ = nullptr;
     QAction* importAct_ = nullptr;
+
+    // Edit menu, node popup and the line commands' items (MapEditCommands.cpp,
+    // MapNodeEdit.cpp).
+    void CreateCommandMenus();
+    void CreateNodePopup();
+    // Redraws the selected object at once after a change (pending marks repainted).
+    void RepaintSelection();
+    std::unique_ptr<TMapObj> LoadSelObject(int16_t layer, uint16_t index);
+    std::string LayerFile(int layer) const;
+    ScreenRect BoundsOnScreen(const TLongRect& b) const;
+    // The name box of obj (in MapLayers entry layer) measured in the layer's label font.
+    ScreenRect NameBoxOf(const TMapObj& obj, int layer);
+    void ReshapedSelection();
+    void ConvertSelection(TObjKind target);
+    QMenu* nodePopup_ = nullptr;
+    QAction* abandonAct_ = nullptr;
+    QAction* cutAct_ = nullptr;
+    QAction* copyAct_ = nullptr;
+    QAction* pasteAct_ = nullptr;
+    QAction* gmOnlyAct_ = nullptr;
+    QAction* copyBitmapAct_ = nullptr;
+    QAction* bringToFrontAct_ = nullptr;
+    QAction* editNameAct_ = nullptr;
+    QAction* filterAct_ = nullptr;
+    QMenu* interpolateMenu_ = nullptr;
+    QAction* smoothAct_ = nullptr;
+    QAction* fractalAct_ = nullptr;
+    QAction* toLineAct_ = nullptr;
+    QAction* toPolygonAct_ = nullptr;
+    QAction* nodeSelectAct_ = nullptr;
+    QAction* saveEditsAct_ = nullptr;
+    QAction* insertAct_ = nullptr;
+    QAction* labelPointAct_ = nullptr;
+    QAction* breakAct_ = nullptr;
+    QAction* extendAct_ = nullptr;
+    QAction* joinAct_ = nullptr;
+    uint8_t nodeMode_ = 0; // while the tool palette holds no point buffer
+  public:
+    // For tests and the merged menus.
+    QAction* AbandonEditsAction() const { return abandonAct_; }
+    QAction* CutAction() const { return cutAct_; }
+    QAction* CopyAction() const { return copyAct_; }
+    QAction* PasteAction() const { return pasteAct_; }
+    QAction* FractalAction() const { return fractalAct_; }
+    QAction* ToLineAction() const { return toLineAct_; }
+    QAction* ToPolygonAction() const { return toPolygonAct_; }
+    QAction* NodeSelectAction() const { return nodeSelectAct_; }
+    QAction* SaveEditsAction() const { return saveEditsAct_; }
+    QAction* InsertAction() const { return insertAct_; }
+    QAction* LabelPointAction() const { return labelPointAct_; }
+    QAction* BreakAction() const { return breakAct_; }
+    QAction* ExtendAction() const { return extendAct_; }
+    QAction* JoinAction() const { return joinAct_; }
 
     // MapLinks.cpp: the link items of the Edit menu.
     void CreateLinkItems(QMenu* edit);

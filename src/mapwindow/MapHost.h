@@ -2,8 +2,11 @@
 // What a map window needs from the main window. The shell implements it; the map window
 // never includes the shell's headers.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "mapstore/MapObj.h"
 
 namespace tsy {
 
@@ -11,6 +14,7 @@ class TLinkObj;
 class TMapper;
 class Tworld;
 class TStylePaletteLink;
+struct TFractalSettings;
 
 // An open note window as the link commands see it.
 struct TNoteWindowInfo {
@@ -54,6 +58,16 @@ class TMapHost {
     // updates its caption.
     virtual void ExecuteLayerControl(TMapper* /*mapper*/) {}
 
+    // The object clipboard every map window shares.
+    virtual std::unique_ptr<TMapObj>& ClipObject() { return clipObject_; }
+    // The fractal parameters dialog on s; true after OK with the values taken back.
+    virtual bool ExecuteFractalDialog(TFractalSettings& /*s*/) { return false; }
+    // Repaints every map window (the layer files changed under them).
+    virtual void RepaintMapWindows() {}
+    // MapLayers entry layer is about to be packed, which renumbers its objects: every map
+    // window drops its selection and join mark in it, saving pending edits first.
+    virtual void DropSelectionsInLayer(int /*layer*/) {}
+
     // The open map windows and note windows, front-most first.
     virtual std::vector<TMapper*> OpenMapWindows() { return {}; }
     virtual std::vector<TNoteWindowInfo> OpenNoteWindows() { return {}; }
@@ -66,6 +80,9 @@ class TMapHost {
                                const std::vector<std::string>& /*entries*/, int /*selected*/) {
         return -1;
     }
+
+  private:
+    std::unique_ptr<TMapObj> clipObject_;
 };
 
 } // namespace tsy

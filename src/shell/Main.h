@@ -121,6 +121,11 @@ class TMainForm : public QMainWindow,
     void ImageWindowClosed(const std::string& fileName) override;
     void RepaintMapWindows() override;
     void ShowHelpTopic(const std::string& id) override;
+    // TMapHost (MainMapHost.cpp): the shared object clipboard, the fractal dialog and the
+    // selections of a layer about to be packed.
+    std::unique_ptr<TMapObj>& ClipObject() override;
+    bool ExecuteFractalDialog(TFractalSettings& s) override;
+    void DropSelectionsInLayer(int layer) override;
 
     // --- Commands, each run inside the error guard when chosen ---
     void NewWorld1Click();

@@ -164,21 +164,9 @@ void TMainForm::UpdateDrawingTools() {
 void TMainForm::EndEditsInAllMapWindows() {
     std::vector<TMapper*> maps = MapWindows();
     std::reverse(maps.begin(), maps.end());
-    for (TMapper* map : maps) {
-        map->PopupArmed = false;
-        if (map->Selected) {
-            map->DrawSelection();
-            map->Selected = false;
-            map->SelObject.reset();
-        }
-        if (map->NodeEditing) {
-            map->NodeEditing = false;
-            map->EditPoints.clear();
-            map->JoinMarked = false;
-            map->JoinObject.reset();
-            map->InvalidateAll();
-        }
-    }
+    // Pending node edits are saved on the way out.
+    for (TMapper* map : maps)
+        map->EndNodeEditing();
 }
 
 void TMainForm::ImageWindowClosed(const std::string& fileName) {

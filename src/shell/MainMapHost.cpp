@@ -1,0 +1,18 @@
+// What the main window does for its map windows beyond hosting them.
+#include "mapwindow/Map.h"
+#include "shell/Fractdlg.h"
+#include "shell/Main.h"
+#include "shell/MainState.h"
+
+namespace tsy {
+
+std::unique_ptr<TMapObj>& TMainForm::ClipObject() { return shell::ClipObject; }
+
+bool TMainForm::ExecuteFractalDialog(TFractalSettings& s) { return TFractalDlg::Execute(s, this); }
+
+void TMainForm::DropSelectionsInLayer(int layer) {
+    for (TMapper* map : MapWindows())
+        map->DropSelectionInLayer(layer);
+}
+
+} // namespace tsy

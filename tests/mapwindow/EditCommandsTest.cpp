@@ -1,0 +1,347 @@
+// The map window's Edit menu: enabling, cut, copy (also of a piece between two marked nodes),
+// paste, renaming in place or appended, bring to front, the game-master flag, copying the
+// map as a bitmap and the items not yet implemented.
+#include <QAction>
+#include <QMenu>
+#include <gtest/gtest.h>
+
+#include "MapTestHost.h"
+#include "mapstore/MapDatabase.h"
+#include "mapwindow/ToolState.h"
+#include "platform/RecordingCanvas.h"
+#include "platform/System.h"
+#include "platform/qt/QtServices.h"
+#include "support/ScriptedDialogs.h"
+
+namespace tsy::test {
+namespace {
+
+// The live objects of a layer file, in entry order (deleted entries left out).
+std::vector<std::unique_ptr<TMapObj>> LiveObjects(const std::string& file) {
+    std::vector<std::unique_ptr<TMapObj>> out;
+    TMapDatabase db(file, TMapDatabase::OpenMode::ReadOnly);
+    for (int n = 1; n <= db.Count(); ++n) {
+        TObjEntry e;
+        std::unique_ptr<TMapObj> obj;
+        if (db.ReadEntry(static_cast<uint16_t>(n), e) && e.DataPos > 0 && db.LoadObject(static_cast<uint16_t>(n), obj))
+            out.push_back(std::move(obj));
+    }
+    db.Close();
+    return out;
+}
+
+std::vector<TLongPoint> Nodes(const TMapObj& o) {
+    std::vector<TLongPoint> v;
+    for (int i = 1; i <= o.NodeCount; ++i) v.push_back(o.GetNode(i));
+    return v;
+}
+
+class EditCommandsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetDrawingState();
+        tools::ResetToolState();
+        host.world.SurfaceColour = 0xFFFFFF;
+    }
+    void TearDown() override { tools::ResetToolState(); }
+
+    std::string Layer(const std::string& name) {
+        const std::string file = dir.File(name);
+        TMapDatabase db(file);
+        db.Close();
+        host.world.AddLayer(file, std::make_unique<TMapLayer>());
+        return file;
+    }
+    static uint16_t AddLine(const std::string& file, const std::vector<TLongPoint>& pts, const std::string& name = "",
+                            int8_t level = 0) {
+        TMapLine o;
+        RecordingCanvas c;
+        for (TLongPoint p : pts) o.AddPoint(p, c, TViewTransform{});
+        o.Name = name;
+        o.Entry.Level = level;
+        TMapDatabase db(file);
+        const uint16_t n = db.AddObject(o);
+        db.Close();
+        return n;
+    }
+    std::unique_ptr<TMapper> Window(int8_t level = 0) {
+        auto m = NewMapper(host, 400, 300);
+        m->View = {400, 400, 0, 0, level};
+        m->InvalidateAll();
+        return m;
+    }
+    // What the select tool leaves behind after a click on entry n of MapLayers entry layer.
+    static void SelectObject(TMapper& m, int16_t layer, uint16_t n) {
+        TMapDatabase db(m.World().MapLayers.Strings(layer), TMapDatabase::OpenMode::ReadOnly);
+        std::unique_ptr<TMapObj> obj;
+        ASSERT_TRUE(db.LoadObject(n, obj));
+        obj->ScaleExtent(m.View);
+        const TLongRect& b = obj->Entry.Bounds;
+        const ScreenPoint tl = WorldToScreen(b.Left - m.View.OriginX, b.Top - m.View.OriginY, m.View);
+        const ScreenPoint br = WorldToScreen(b.Right - m.View.OriginX, b.Bottom - m.View.OriginY, m.View);
+        m.SelRect = {tl.x, tl.y, br.x, br.y};
+        m.SelNameRect = NameRect(obj->Entry, 10 * static_cast<int>(obj->Name.size()), 12, m.View);
+        m.SelObject = std::move(obj);
+        m.SelLayer = layer;
+        m.SelIndex = n;
+        m.Selected = true;
+        m.NodeEditing = false;
+        m.EditsPending = false;
+        m.DrawSelection();
+    }
+    static void NodePress(TMapper& m, int x, int y, TShiftState s = ssLeft) {
+        m.AnchorPt = m.LastPt = {static_cast<int16_t>(x), static_cast<int16_t>(y)};
+        m.NodeMouseDown(TMouseButton::mbLeft, s, x, y);
+    }
+
+    TempDir dir;
+    TestHost host;
+    ScriptedDialogs ui;
+};
+
+TEST_F(EditCommandsTest, CopyBetweenTwoMarkedNodesTakesThatPieceInEitherOrder) {
+    const std::string file = Layer("a.lym");
+    std::vector<TLongPoint> pts;
+    for (int i = 0; i < 10; ++i) pts.push_back({20 + 30 * i, 20 + (i % 2) * 10});
+    AddLine(file, pts);
+    auto m = Window();
+    SetCurrentTool(tcNode);
+    const auto at = [&](int node) { return pts[node - 1]; };
+
+    NodePress(*m, at(3).X, at(3).Y);
+    NodePress(*m, at(7).X, at(7).Y, ssLeft | ssAlt);
+    ASSERT_EQ(m->NodeIndex, 3);
+    ASSERT_EQ(m->JoinNode, 7);
+    m->Copy1Click();
+    ASSERT_TRUE(host.ClipObject());
+    EXPECT_EQ(host.ClipObject()->Kind(), okLine);
+    EXPECT_EQ(Nodes(*host.ClipObject()), (std::vector<TLongPoint>{at(3), at(4), at(5), at(6), at(7)}));
+
+    NodePress(*m, at(7).X, at(7).Y);
+    NodePress(*m, at(3).X, at(3).Y, ssLeft | ssAlt);
+    ASSERT_EQ(m->NodeIndex, 7);
+    // With the node tool, Cut copies.
+    m->Cut1Click();
+    EXPECT_EQ(Nodes(*host.ClipObject()), (std::vector<TLongPoint>{at(7), at(6), at(5), at(4), at(3)}));
+    EXPECT_EQ(LiveObjects(file).size(), 1u);
+
+    // Without a second mark the stored object, not the pending edits.
+    m->JoinMarked = false;
+    m->EditPoints[0] = {5, 5};
+    m->SelObject->SetNode(1, {5, 5});
+    m->EditsPending = true;
+    m->Copy1Click();
+    EXPECT_EQ(Nodes(*host.ClipObject()), pts);
+}
+
+TEST_F(EditCommandsTest, CutThenPasteInAnotherWindowPutsItBackOnThatLevel) {
+    const std::string file = Layer("a.lym");
+    AddLine(file, {{30, 30}, {90, 60}});
+    const uint16_t keep = AddLine(file, {{200, 200}, {220, 220}});
+    auto a = Window();
+    auto b = Window(2);
+    SelectObject(*a, 0, 1);
+    a->Cut1Click();
+    EXPECT_FALSE(a->Selected);
+    ASSERT_TRUE(host.ClipObject());
+    auto objs = LiveObjects(file);
+    ASSERT_EQ(objs.size(), 1u);
+    EXPECT_EQ(Nodes(*objs[0]), (std::vector<TLongPoint>{{200, 200}, {220, 220}}));
+    (void)keep;
+
+    b->Paste1Click();
+    objs = LiveObjects(file);
+    ASSERT_EQ(objs.size(), 2u);
+    EXPECT_EQ(Nodes(*objs[1]), (std::vector<TLongPoint>{{30, 30}, {90, 60}}));
+    EXPECT_EQ(objs[1]->Entry.Level, 2);
+
+    // The clipboard keeps it: a second paste adds another, identical copy.
+    b->Paste1Click();
+    objs = LiveObjects(file);
+    ASSERT_EQ(objs.size(), 3u);
+    EXPECT_EQ(Nodes(*objs[2]), Nodes(*objs[1]));
+    EXPECT_EQ(objs[2]->Entry.Level, 2);
+    EXPECT_EQ(objs[2]->Entry.Bounds, objs[1]->Entry.Bounds);
+}
+
+TEST_F(EditCommandsTest, PasteNeedsADrawingLayerAndAClipObject) {
+    const std::string file = Layer("a.lym");
+    auto m = Window();
+    m->Paste1Click(); // nothing to paste
+    host.ClipObject() = std::make_unique<TMapLine>();
+    host.world.DrawingLayer = -1;
+    m->Paste1Click();
+    EXPECT_TRUE(LiveObjects(file).empty());
+}
+
+TEST_F(EditCommandsTest, RenamingRewritesInPlaceOrAppendsByLength) {
+    const std::string file = Layer("a.lym");
+    AddLine(file, {{30, 30}, {90, 60}}, "Mill");
+    AddLine(file, {{100, 100}, {120, 130}});
+    auto m = Window();
+    SelectObject(*m, 0, 1);
+    const int32_t pos = m->SelObject->Entry.DataPos;
+    const int64_t size = files::Size(file);
+
+    ui.Inputs.push_back("Ford");
+    m->EditObjectName1Click();
+    ASSERT_EQ(ui.Prompts.size(), 1u);
+    EXPECT_EQ(ui.Prompts[0], "Object Name");
+    auto objs = LiveObjects(file);
+    EXPECT_EQ(objs[0]->Name, "Ford");
+    EXPECT_EQ(objs[0]->Entry.DataPos, pos);
+    EXPECT_EQ(files::Size(file), size);
+
+    ui.Inputs.push_back("Crossing");
+    m->EditObjectName1Click();
+    objs = LiveObjects(file);
+    EXPECT_EQ(objs[0]->Name, "Crossing");
+    EXPECT_EQ(objs[0]->Entry.DataPos, size);
+    EXPECT_GT(files::Size(file), size);
+    EXPECT_EQ(Nodes(*objs[0]), (std::vector<TLongPoint>{{30, 30}, {90, 60}}));
+    EXPECT_EQ(objs[1]->Name, "");
+
+    // Cancel keeps the name.
+    m->EditObjectName1Click();
+    EXPECT_EQ(LiveObjects(file)[0]->Name, "Crossing");
+}
+
+TEST_F(EditCommandsTest, GMOnlyWithPlayerViewMakesTheObjectVanish) {
+    const std::string file = Layer("a.lym");
+    AddRectObject(file, {50, 50, 150, 100}, 0x00FF00);
+    auto m = Window();
+    GuiDriver g(*m);
+    m->PlayerViewOn = true;
+    m->InvalidateAll();
+    EXPECT_EQ(g.Color(100, 75), 0x00FF00);
+    SelectObject(*m, 0, 1);
+    m->GMOnlyToggle1Click();
+    EXPECT_FALSE(m->Selected);
+    EXPECT_EQ(g.Color(100, 75), 0xFFFFFF);
+    auto objs = LiveObjects(file);
+    ASSERT_EQ(objs.size(), 1u);
+    EXPECT_EQ(objs[0]->Entry.GMOnly, 1);
+    EXPECT_EQ(objs[0]->Entry.Bounds, (TLongRect{50, 50, 150, 100}));
+
+    // Without player view the flag flips back and the selection stays.
+    m->PlayerViewOn = false;
+    m->InvalidateAll();
+    SelectObject(*m, 0, 1);
+    m->GMOnlyToggle1Click();
+    EXPECT_TRUE(m->Selected);
+    EXPECT_EQ(LiveObjects(file)[0]->Entry.GMOnly, 0);
+}
+
+TEST_F(EditCommandsTest, BringToFrontGivesTheObjectTheLastEntry) {
+    const std::string file = Layer("a.lym");
+    AddRectObject(file, {50, 50, 150, 100}, 0x00FF00);
+    AddRectObject(file, {100, 60, 200, 120}, 0xFF0000);
+    auto m = Window();
+    GuiDriver g(*m);
+    EXPECT_EQ(g.Color(120, 80), 0xFF0000);
+    SelectObject(*m, 0, 1);
+    m->BringToFront1Click();
+    EXPECT_EQ(m->SelIndex, 3);
+    const auto objs = LiveObjects(file);
+    ASSERT_EQ(objs.size(), 2u);
+    EXPECT_EQ(objs[1]->Entry.Bounds, (TLongRect{50, 50, 150, 100}));
+    m->Selected = false;
+    m->InvalidateAll();
+    EXPECT_EQ(g.Color(120, 80), 0x00FF00);
+}
+
+TEST_F(EditCommandsTest, CopyBitmapShowsNeitherHighlightNorDots) {
+    const std::string file = Layer("a.lym");
+    AddRectObject(file, {50, 50, 150, 100}, 0x00FF00);
+    auto m = Window();
+    GuiDriver g(*m);
+    m->SetDrawingGridShown(true);
+    SelectObject(*m, 0, 1);
+    const QImage shown = g.Surface().copy();
+    m->CopyBitmap1Click();
+    std::unique_ptr<Bitmap> picture = BitmapFromClipboard();
+    ASSERT_TRUE(picture);
+    ASSERT_EQ(picture->Width(), 400 - 17);
+    ASSERT_EQ(picture->Height(), 300 - 18);
+    EXPECT_TRUE(m->Selected);
+    // The picture is the map as it looks without the selection and the grid's dots.
+    m->Selected = false;
+    m->SetDrawingGridShown(false);
+    m->InvalidateAll();
+    const QImage plain = g.Surface().copy();
+    int differ = 0, differShown = 0;
+    for (int y = 0; y < picture->Height(); ++y) {
+        for (int x = 0; x < picture->Width(); ++x) {
+            const int32_t p = ColorFromPixel(picture->Pixel(x, y));
+            const auto rgb = [](const QImage& img, int x, int y) {
+                const QRgb c = img.pixel(x, y);
+                return static_cast<int32_t>(qRed(c) | qGreen(c) << 8 | qBlue(c) << 16);
+            };
+            differ += p != rgb(plain, x, y);
+            differShown += p != rgb(shown, x, y);
+        }
+    }
+    EXPECT_EQ(differ, 0);
+    EXPECT_GT(differShown, 100);
+}
+
+TEST_F(EditCommandsTest, MenuEnablingFollowsTheStateWhenItOpens) {
+    const std::string file = Layer("a.lym");
+    AddRectObject(file, {50, 50, 150, 100}, 0x00FF00);
+    AddLine(file, {{200, 200}, {220, 220}});
+    auto m = Window();
+    m->Edit1Click();
+    EXPECT_FALSE(m->CutAction()->isEnabled());
+    EXPECT_FALSE(m->PasteAction()->isEnabled());
+    EXPECT_FALSE(m->ToLineAction()->isEnabled());
+    EXPECT_FALSE(m->AbandonEditsAction()->isEnabled());
+    SelectObject(*m, 0, 1);
+    m->Edit1Click();
+    EXPECT_TRUE(m->CutAction()->isEnabled());
+    EXPECT_TRUE(m->ToLineAction()->isEnabled());
+    EXPECT_TRUE(m->ToPolygonAction()->isEnabled());
+    EXPECT_FALSE(m->FractalAction()->isEnabled());
+    SelectObject(*m, 0, 2);
+    m->Copy1Click();
+    m->Edit1Click();
+    EXPECT_FALSE(m->ToLineAction()->isEnabled());
+    EXPECT_TRUE(m->ToPolygonAction()->isEnabled());
+    EXPECT_TRUE(m->PasteAction()->isEnabled());
+
+    // Captions and keys as the menu shows them; the link items stand before the name item.
+    QStringList texts;
+    for (QAction* a : m->EditMenu()->actions())
+        if (!a->isSeparator()) texts << a->text();
+    EXPECT_EQ(texts.first(), "Abandon Edits");
+    EXPECT_EQ(m->AbandonEditsAction()->shortcut(), QKeySequence("Ctrl+Z"));
+    EXPECT_EQ(m->PasteAction()->shortcut(), QKeySequence("Ctrl+V"));
+    EXPECT_TRUE(texts.contains("&GM only toggle"));
+    EXPECT_TRUE(texts.contains("Convert to &Polygon"));
+    const int name = texts.indexOf("Edit Object &Name...");
+    if (texts.contains("&Delete Link...")) {
+        EXPECT_EQ(texts.indexOf("&Delete Link..."), name - 1);
+    }
+}
+
+TEST_F(EditCommandsTest, ExportRescaleAndChangeViewAreNotYetImplemented) {
+    Layer("a.lym");
+    auto m = Window();
+    int found = 0;
+    for (const auto& [group, menu] : m->Menus()) {
+        (void)group;
+        for (QAction* a : menu->actions()) {
+            const QString n = a->objectName();
+            if (n == "Export1" || n == "Rescale1" || n == "ChangeView1") {
+                a->trigger();
+                ++found;
+            }
+        }
+    }
+    EXPECT_EQ(found, 3);
+    EXPECT_EQ(ui.Texts(), (std::vector<std::string>(3, "Not yet implemented")));
+    ASSERT_EQ(ui.Messages.size(), 3u);
+    EXPECT_EQ(ui.Messages[0].Buttons, static_cast<unsigned>(mbOK));
+}
+
+} // namespace
+} // namespace tsy::test
