@@ -43,6 +43,18 @@ inline TObjEntry Decode(const uint8_t* p) {
 // Kinds whose stored extent is in pixel units and must be scaled for a view.
 inline bool PixelExtent(uint8_t kind) { return kind == okSymbol || kind == okLabel || kind == okMarker; }
 
+// The entry's extent in world units, a pixel extent scaled by toWorld as ScaleEntryExtentWith
+// does, without decoding the rest of the entry.
+template <class ToWorld> inline TLongRect ScaledBounds(const uint8_t* p, ToWorld& toWorld) {
+    if (!PixelExtent(Kind(p))) return Bounds(p);
+    TObjEntry e;
+    e.Kind = Kind(p);
+    e.Anchor = Anchor(p);
+    e.Bounds = Bounds(p);
+    ScaleEntryExtentWith(toWorld, e);
+    return e.Bounds;
+}
+
 // PixelsToWorld for one view, remembering recent results: the extents of a layer's symbols
 // and markers come in few sizes, and a pass would otherwise divide twice per entry.
 class ExtentScaler {

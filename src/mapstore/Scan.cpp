@@ -1,6 +1,7 @@
 // The scans over a layer's index: painting, hit testing and the nearest node. They read the
 // 43-byte entries and build an object only where its geometry is needed.
 #include <algorithm>
+#include <array>
 #include <limits>
 
 #include "mapstore/MapDatabase.h"
@@ -23,6 +24,15 @@ int32_t Checked(int64_t v) {
 TLongPoint Centre(const TLongRect& r) { return {r.Right / 2 + r.Left / 2, r.Bottom / 2 + r.Top / 2}; }
 
 bool IsLineKind(uint8_t kind) { return kind == okLine || kind == okRegion; }
+
+// Entry n's bytes in the cached block of a pass, or null when they are not there.
+inline const uint8_t* InCachedBlock(const std::array<uint8_t, IndexBlockSize>& block, int blockNo, size_t len,
+                                    uint16_t n) {
+    const unsigned i = n - 1u;
+    if (n == 0 || static_cast<int>(i / EntriesPerBlock) != blockNo) return nullptr;
+    const size_t off = (i % EntriesPerBlock) * TObjEntry::Size;
+    return off + TObjEntry::Size <= len ? block.data() + off : nullptr;
+}
 
 } // namespace
 
@@ -60,17 +70,28 @@ raw::ExtentScaler& TMapDatabase::ScalerFor(const TViewTransform& view) {
 
 bool TMapDatabase::NextPaintObject(const TViewTransform& view, uint16_t& n, std::unique_ptr<TMapObj>& obj) {
     n = 0;
+    // Most entries of a scan come from the cached block; EntryBytes reads the others.
+    const auto entryAt = [this](uint16_t k) {
+        const uint8_t* q =
+            k <= Header.Count && Stream ? InCachedBlock(CachedBlock, CachedBlockNo, CachedLen, k) : nullptr;
+        return q ? q : EntryBytes(k);
+    };
     raw::ExtentScaler& scale = ScalerFor(view);
-    while (const uint8_t* p = EntryBytes(Cursor)) {
-        // World extents that miss the query are passed over without decoding the entry.
-        if (Eligible(p) && (ShowNames || raw::PixelExtent(raw::Kind(p)) || RectsMeet(QueryRect, raw::Bounds(p)))) {
-            TObjEntry e = raw::Decode(p);
-            ScaleEntryExtentWith(scale, e);
-            const bool taken = RectsMeet(QueryRect, e.Bounds) ||
-                               (ShowNames && ScreenRectsMeet(QueryScreen, NameRect(e, NameW, NameH, ScanView)));
+    while (const uint8_t* p = entryAt(Cursor)) {
+        // Entries are tested on their bytes; only one that is taken is decoded.
+        if (Eligible(p)) {
+            const uint8_t kind = raw::Kind(p);
+            const TLongRect bounds = raw::ScaledBounds(p, scale);
+            bool taken = RectsMeet(QueryRect, bounds);
+            if (!taken && ShowNames) {
+                TObjEntry e = raw::Decode(p);
+                e.Bounds = bounds;
+                taken = ScreenRectsMeet(QueryScreen, NameRect(e, NameW, NameH, ScanView));
+            }
             // An entry of a kind without a class has nothing to draw.
-            if (auto o = taken ? CreateByKind(e.Kind) : nullptr) {
-                o->Entry = e;
+            if (auto o = taken ? CreateByKind(kind) : nullptr) {
+                o->Entry = raw::Decode(p);
+                o->Entry.Bounds = bounds;
                 ReadObjectData(*o);
                 obj = std::move(o);
                 n = Cursor;
@@ -108,14 +129,21 @@ bool TMapDatabase::HitTest(const TViewTransform& view, int32_t& bestDist, uint16
     const TLongPoint c = Centre(QueryRect);
     bool found = false;
     raw::ExtentScaler& scale = ScalerFor(view);
+    // Most entries of a scan come from the cached block; EntryBytes reads the others.
+    const auto entryAt = [this](uint16_t k) {
+        const uint8_t* q =
+            k <= Header.Count && Stream ? InCachedBlock(CachedBlock, CachedBlockNo, CachedLen, k) : nullptr;
+        return q ? q : EntryBytes(k);
+    };
     Cursor = static_cast<uint16_t>(Header.Count);
     while (Cursor != 0 && !found) {
-        const uint8_t* p = EntryBytes(Cursor);
+        const uint8_t* p = entryAt(Cursor);
         if (!p) break;
-        if (Eligible(p) && (raw::PixelExtent(raw::Kind(p)) || RectsMeet(QueryRect, raw::Bounds(p)))) {
-            TObjEntry e = raw::Decode(p);
-            ScaleEntryExtentWith(scale, e);
-            if (RectsMeet(QueryRect, e.Bounds)) {
+        if (Eligible(p)) {
+            const TLongRect bounds = raw::ScaledBounds(p, scale);
+            if (RectsMeet(QueryRect, bounds)) {
+                TObjEntry e = raw::Decode(p);
+                e.Bounds = bounds;
                 switch (e.Kind) {
                 case okRect:
                 case okMarkerScaled: {
@@ -164,18 +192,25 @@ void TMapDatabase::NearestNode(const TViewTransform& view, bool includePoints, i
                                TObjEntry& entry, TLongPoint& node, uint16_t& nodeIndex) {
     if (view.ScaleNum <= 0 || view.ScaleDen <= 0) throw ERangeError();
     const TLongPoint c = Centre(QueryRect);
+    // Most entries of a scan come from the cached block; EntryBytes reads the others.
+    const auto entryAt = [this](uint16_t k) {
+        const uint8_t* q =
+            k <= Header.Count && Stream ? InCachedBlock(CachedBlock, CachedBlockNo, CachedLen, k) : nullptr;
+        return q ? q : EntryBytes(k);
+    };
     Cursor = static_cast<uint16_t>(Header.Count);
     while (Cursor != 0) {
-        const uint8_t* p = EntryBytes(Cursor);
+        const uint8_t* p = entryAt(Cursor);
         if (!p) break;
         const uint8_t kind = raw::Kind(p);
         const bool pointKind = kind == okSymbol || kind == okMarker;
         if (Eligible(p) && kind != okLabel && (includePoints || !pointKind) &&
             (pointKind || RectsMeet(QueryRect, raw::Bounds(p)))) {
-            TObjEntry e = raw::Decode(p);
             if (pointKind) {
-                const int32_t d = ManhattanDist(e.Anchor.X, c.X, e.Anchor.Y, c.Y);
+                const TLongPoint a = raw::Anchor(p);
+                const int32_t d = ManhattanDist(a.X, c.X, a.Y, c.Y);
                 if (d < bestDist) {
+                    TObjEntry e = raw::Decode(p);
                     n = Cursor;
                     bestDist = d;
                     const int64_t h = PixelsToWorld(int64_t{e.Bounds.Right} - e.Anchor.X, view);
@@ -185,7 +220,8 @@ void TMapDatabase::NearestNode(const TViewTransform& view, bool includePoints, i
                     node = e.Anchor;
                     nodeIndex = 1;
                 }
-            } else if (RectsMeet(QueryRect, e.Bounds)) {
+            } else {
+                const TObjEntry e = raw::Decode(p);
                 if (e.Kind == okRect || e.Kind == okMarkerScaled) {
                     const TLongRect& b = e.Bounds;
                     const TLongPoint corners[4] = {{b.Left, b.Top}, {b.Left, b.Bottom}, {b.Right, b.Bottom}, {b.Right, b.Top}};
