@@ -67,7 +67,13 @@ TMapper::TMapper(TMapHost& host, const TMapperParams& params, QWidget* parent) :
     UpdateCaption();
 }
 
-TMapper::~TMapper() = default;
+TMapper::~TMapper() {
+    // A gesture under way is finished, not lost; a destructor cannot report a failure.
+    try {
+        if (!closed_) EndTool();
+    } catch (...) {
+    }
+}
 
 Tworld& TMapper::World() const { return host_.World(); }
 
@@ -151,6 +157,7 @@ void TMapper::CreateMenus() {
     layerMenu_ = new QMenu("&Layer", this);
     importAct_ = layerMenu_->addAction("&Import...");
     importAct_->setEnabled(false);
+    CreateLevelItems();
     CreateCommandMenus();
 }
 
@@ -399,13 +406,17 @@ void TMapper::WindowActivated() {
     if (active_) return;
     active_ = true;
     CurrentLevel = View.Level;
+    hotSpotsAct_->setChecked(HotSpotsOn);
+    playerViewAct_->setChecked(PlayerViewOn);
+    SetToolsChecked(host_.ToolsShown());
+    SetPaletteChecked(host_.PaletteShown());
     host_.MapperActivated(this);
 }
 
 void TMapper::WindowDeactivated() {
     if (!active_) return;
     active_ = false;
-    ToolActive = false; // the tools step finishes the gesture here
+    EndTool();
     host_.MapperDeactivated(this);
 }
 
@@ -420,22 +431,9 @@ void TMapper::closeEvent(QCloseEvent* e) {
     host_.MapperClosed(this);
 }
 
-// --- Input: what the view needs until the tools arrive ---
-
-void TMapper::FormMouseDown(TMouseButton, TShiftState, int x, int y) {
-    AnchorPt = {static_cast<int16_t>(x), static_cast<int16_t>(y)};
-    LastPt = AnchorPt;
-}
-
-void TMapper::FormMouseMove(TShiftState, int x, int y) {
-    if (x < MapWidth() && y < MapHeight() && x >= 0 && y >= 0) ShowCursor(x, y);
-}
-
-void TMapper::FormMouseUp(TMouseButton, TShiftState, int, int) {}
+// --- Input: mouse and keys are in MapTools.cpp ---
 
 void TMapper::FormDblClick() { FollowLinks(); }
-
-void TMapper::FormKeyDown(uint16_t&, TShiftState) {}
 
 // --- Placement ---
 

@@ -172,12 +172,92 @@ class TMapper : public QWidget, public TWorldWindow, public TMapWindowSurface {
     // The map area as the offscreen renders see it: no selection, no drawing-grid dots.
     Bitmap RenderMapArea();
 
-    // --- Input (Map.cpp for now; the tools move to MapTools.cpp) ---
+    // --- Input (MapTools.cpp) ---
     void FormMouseDown(TMouseButton button, TShiftState shift, int x, int y);
     void FormMouseMove(TShiftState shift, int x, int y);
     void FormMouseUp(TMouseButton button, TShiftState shift, int x, int y);
     void FormDblClick();
     void FormKeyDown(uint16_t& key, TShiftState shift);
+
+    // --- Tools (MapTools.cpp) ---
+    // The select tool's hit test at window pixels over the displayed layers on the view's
+    // level: selects what it finds, or drops the selection.
+    void SelectAt(int x, int y);
+    // Moves a pixel position onto the nearest node within 5 pixels (and beeps); false when
+    // there is none and the position stays.
+    bool SnapToNode(int& x, int& y);
+    // Rounds a pixel position to the drawing grid.
+    static void SnapToGrid(int& x, int& y);
+    // Draws or removes the crosshair through CrossPt.
+    void DrawCross();
+    // Delete with an object selected: its entry leaves the layer file, without a question.
+    void DeleteSelectedObject();
+    // Delete during a point gesture: the last point is taken back.
+    void TakeBackLastPoint();
+    // The mouse stays with the window while a point gesture runs between clicks.
+    bool MouseCaptured() const { return captured_; }
+    // Step 1 of choosing a tool: popup disarmed, selection and join mark dropped, node editing
+    // left with its edits saved.
+    void EndToolWork();
+
+    // --- Object creation (MapCreate.cpp) ---
+    // Finishes the gesture under way: creates the object, commits a move or clears the
+    // measured path. Nothing happens unless ToolActive.
+    void EndTool();
+    // The object name prompt on obj's name; true after OK with the name taken.
+    static bool AskObjectName(TMapObj& obj);
+
+    // --- Levels and window state (MapLevels.cpp) ---
+    void SetLevel(int level);
+    void UpLevel1Click();
+    void DownLevel1Click();
+    void GotoLevel1Click();
+    void DisplayExtraLevel1Click();
+    void LayerControl1Click();
+    void Grid1Click();
+    void ShowTools1Click();
+    void ShowPalette1Click();
+    void ShowHotSpots1Click();
+    void PlayerView1Click();
+    // The Show Tools and Show Palette check marks (the palettes' close boxes clear them).
+    void SetToolsChecked(bool on);
+    void SetPaletteChecked(bool on);
+    QAction* ShowToolsAction() const { return showToolsAct_; }
+    QAction* ShowPaletteAction() const { return showPaletteAct_; }
+    QAction* ShowHotSpotsAction() const { return hotSpotsAct_; }
+    QAction* PlayerViewAction() const { return playerViewAct_; }
+    QAction* LayerControlAction() const { return layerControlAct_; }
+
+  private:
+    // MapTools.cpp
+    void SetCapture(bool on);
+    // Rubber band and box in the inverting pen (drawing them again removes them).
+    void DrawBand(ScreenPoint a, ScreenPoint b);
+    void DrawBox(ScreenPoint a, ScreenPoint b);
+    void CrossAt(TShiftState shift, int x, int y);
+    void CollectPoint(TMouseButton button, TShiftState shift);
+    void CollectMove(TShiftState shift, int x, int y);
+    void DragSelection(TShiftState shift, int x, int y);
+    void RubberBox(int x, int y, bool keepAspect);
+    void ShowGestureDistance(bool wholePath);
+    // MapCreate.cpp
+    void CreateObject(std::unique_ptr<TMapObj> obj, const ScreenPoint* points, int count, bool askName);
+    void CommitMove();
+    // Removes the inverted path through the buffered points.
+    void RemovePath();
+    // MapLevels.cpp
+    void CreateLevelItems();
+    // Reads a level from a prompt (text that is not a number reads as the view's level);
+    // false after Cancel; throws ERangeError outside -127..127.
+    bool AskLevel(const std::string& caption, const std::string& prompt, int maxLength, int& level);
+    bool captured_ = false;
+    QAction* showToolsAct_ = nullptr;
+    QAction* showPaletteAct_ = nullptr;
+    QAction* hotSpotsAct_ = nullptr;
+    QAction* playerViewAct_ = nullptr;
+    QAction* layerControlAct_ = nullptr;
+
+  public:
 
     // Window switches (the View menu's check marks).
     bool HotSpotsOn = false;
