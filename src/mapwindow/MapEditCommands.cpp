@@ -241,6 +241,20 @@ void TMapper::EditObjectName1Click() {
     }
     if (name.size() != old.size()) SelObject->Modified = true;
     SelObject->Name = name;
+    if (SelObject->Kind() == okLabel) {
+        // A label's box is its text in its own font.
+        const auto& label = static_cast<const TMapLabel&>(*SelObject);
+        Canvas& c = WindowCanvas();
+        const tsy::Font keep = c.Font;
+        c.Font.Name = label.FontName;
+        c.Font.Size = label.FontSize;
+        c.Font.Style = label.FontStyle;
+        c.Font.Color = label.FontColor;
+        InvalidateScreenRect(Inflated(SelRect), false);
+        SelRect.Right = SelRect.Left + c.TextWidth(name);
+        SelRect.Bottom = SelRect.Top + c.TextHeight(name);
+        c.Font = keep;
+    }
     DrawSelection();
     SaveNodeEdits();
     if (NodeEditing) {

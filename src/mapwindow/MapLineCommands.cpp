@@ -242,8 +242,15 @@ void TMapper::Import1Click() {
         BusyCursor busy;
         Canvas& c = WindowCanvas();
         const tsy::Font font = c.Font;
+        const int32_t minZoom = db.MinZoom(), maxZoom = db.MaxZoom();
         ImportMif(spec.FileName, db, world, View, c);
         c.Font = font;
+        // A zoom range read from the file is the layer's from now on.
+        if (db.MinZoom() != minZoom || db.MaxZoom() != maxZoom) {
+            auto& layer = static_cast<TMapLayer&>(*world.MapLayers.Objects(world.DrawingLayer));
+            layer.MinZoom = db.MinZoom();
+            layer.MaxZoom = db.MaxZoom();
+        }
         db.Close();
     } catch (...) {
         // What was stored before the failure is shown.

@@ -385,7 +385,8 @@ void TMapper::SaveNodeEdits() {
         SelObject->Entry.Bounds = world;
         throw;
     }
-    if (SelObject->Kind() != okLine && SelObject->Kind() != okRegion) SelObject->Entry.Bounds = world;
+    // Pixel extents back to world units for the view; other kinds kept theirs.
+    SelObject->ScaleExtent(View);
     SelObject->Modified = false;
     EditsPending = false;
     SelRect = BoundsOnScreen(SelObject->Entry.Bounds);

@@ -206,6 +206,32 @@ TEST_F(EditCommandsTest, RenamingRewritesInPlaceOrAppendsByLength) {
     EXPECT_EQ(LiveObjects(file)[0]->Name, "Crossing");
 }
 
+TEST_F(EditCommandsTest, ARenamedLabelsBoxFitsItsNewText) {
+    const std::string file = Layer("a.lym");
+    {
+        TMapLabel label;
+        label.Name = "Ash";
+        RecordingCanvas c;
+        label.AddPoint({40, 40}, c, TViewTransform{});
+        TMapDatabase db(file);
+        db.AddObject(label);
+        db.Close();
+    }
+    auto m = Window();
+    SelectObject(*m, 0, 1);
+    const int before = m->SelRect.Width();
+    ui.Inputs.push_back("Ashford Crossing");
+    m->EditObjectName1Click();
+    EXPECT_GT(m->SelRect.Width(), before);
+    auto objs = LiveObjects(file);
+    ASSERT_EQ(objs.size(), 1u);
+    EXPECT_EQ(objs[0]->Name, "Ashford Crossing");
+    // Stored in pixels: the box as the window shows it.
+    EXPECT_EQ(objs[0]->Entry.Bounds.Right - objs[0]->Entry.Bounds.Left, m->SelRect.Width());
+    // The window keeps world units for its view.
+    EXPECT_EQ(m->SelObject->Entry.Bounds.Left, 40);
+}
+
 TEST_F(EditCommandsTest, GMOnlyWithPlayerViewMakesTheObjectVanish) {
     const std::string file = Layer("a.lym");
     AddRectObject(file, {50, 50, 150, 100}, 0x00FF00);

@@ -364,10 +364,19 @@ TEST_F(LineCommandsTest, ImportGoesIntoTheDrawingLayerAndLeavesStyleAndLevel) {
     m->InvalidateAll();
     EXPECT_EQ(g.Color(60, 30), 0xFF0000);
 
+    // A zoom range in the file becomes the layer's.
+    WriteFileBytes(mif, "Zoom\n100 5000\nData\nPoint 50 50\n");
+    ui.FileNames.push_back(mif);
+    m->Import1Click();
+    const auto& layer = static_cast<const TMapLayer&>(*host.world.MapLayers.Objects(0));
+    EXPECT_EQ(layer.MinZoom, 100);
+    EXPECT_EQ(layer.MaxZoom, 5000);
+    EXPECT_EQ(LiveObjects(file).size(), 2u);
+
     // Without a drawing layer nothing is asked.
     host.world.DrawingLayer = -1;
     m->Import1Click();
-    EXPECT_EQ(ui.FileDialogs.size(), 1u);
+    EXPECT_EQ(ui.FileDialogs.size(), 2u);
 }
 
 } // namespace
