@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QDialog>
 #include <QMdiArea>
+#include <QPointer>
 #include <QMdiSubWindow>
 #include <QMetaMethod>
 #include <QWindow>
@@ -65,9 +66,13 @@ TMainForm::TMainForm(QWidget* parent)
 TMainForm::~TMainForm() {
     disconnect(qApp, nullptr, this, nullptr);
     disconnect(mdi_, nullptr, this, nullptr);
-    // The document windows go before the world they show.
-    for (QMdiSubWindow* frame : mdi_->subWindowList())
-        delete frame;
+    // The document windows go before the world and host they use; frames the area no longer
+    // lists (a window being closed) are children all the same.
+    QList<QPointer<QMdiSubWindow>> frames;
+    for (QMdiSubWindow* frame : mdi_->findChildren<QMdiSubWindow*>())
+        frames.append(frame);
+    for (const QPointer<QMdiSubWindow>& frame : frames)
+        delete frame.data();
     currentMap_ = nullptr;
     shell::DeleteTempWorldFiles();
     shell::ClipObject.reset();
