@@ -258,6 +258,25 @@ TEST_F(EditCommandsTest, GMOnlyWithPlayerViewMakesTheObjectVanish) {
     EXPECT_EQ(LiveObjects(file)[0]->Entry.GMOnly, 0);
 }
 
+TEST_F(EditCommandsTest, GMOnlyInPlayerViewKeepsPendingNodeEdits) {
+    const std::string file = Layer("a.lym");
+    AddLine(file, {{20, 20}, {60, 20}, {100, 20}});
+    auto m = Window();
+    m->PlayerViewOn = true;
+    SetCurrentTool(tcNode);
+    NodePress(*m, 60, 20);
+    NodePress(*m, 60, 20);
+    m->NodeMouseMove(ssLeft, 60, 50);
+    m->NodeRelease(60, 50);
+    ASSERT_TRUE(m->EditsPending);
+    m->GMOnlyToggle1Click();
+    EXPECT_FALSE(m->Selected);
+    const auto objs = LiveObjects(file);
+    ASSERT_EQ(objs.size(), 1u);
+    EXPECT_EQ(objs[0]->Entry.GMOnly, 1);
+    EXPECT_EQ(objs[0]->GetNode(2), (TLongPoint{60, 50}));
+}
+
 TEST_F(EditCommandsTest, BringToFrontGivesTheObjectTheLastEntry) {
     const std::string file = Layer("a.lym");
     AddRectObject(file, {50, 50, 150, 100}, 0x00FF00);
