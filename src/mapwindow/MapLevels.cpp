@@ -37,6 +37,7 @@ bool ParseInteger(const std::string& text, long& value) {
 void TMapper::CreateLevelItems() {
     viewMenu_->addSeparator();
     QAction* grid = viewMenu_->addAction("&Grid...");
+    grid->setObjectName("Grid1");
     connect(grid, &QAction::triggered, this, [this] { Grid1Click(); });
     showToolsAct_ = viewMenu_->addAction("Show &Tools");
     showPaletteAct_ = viewMenu_->addAction("Show P&alette");
@@ -45,6 +46,10 @@ void TMapper::CreateLevelItems() {
     viewMenu_->addAction(drawingGridAct_);
     playerViewAct_ = viewMenu_->addAction("Pla&yer View");
     for (QAction* a : {showToolsAct_, showPaletteAct_, hotSpotsAct_, playerViewAct_}) a->setCheckable(true);
+    showToolsAct_->setObjectName("ShowTools1");
+    showPaletteAct_->setObjectName("ShowPalette1");
+    hotSpotsAct_->setObjectName("ShowHotSpots1");
+    playerViewAct_->setObjectName("PlayerView1");
     showToolsAct_->setChecked(true);
     showPaletteAct_->setChecked(true);
     connect(showToolsAct_, &QAction::triggered, this, [this](bool on) {
@@ -68,17 +73,19 @@ void TMapper::CreateLevelItems() {
     });
 
     QAction* first = importAct_;
-    auto add = [&](const char* caption, void (TMapper::*command)()) {
+    // The main window's speed buttons find the commands by these names.
+    auto add = [&](const char* name, const char* caption, void (TMapper::*command)()) {
         QAction* a = new QAction(caption, layerMenu_);
+        a->setObjectName(name);
         layerMenu_->insertAction(first, a);
         connect(a, &QAction::triggered, this, [this, command] { (this->*command)(); });
         return a;
     };
-    add("&Up Level", &TMapper::UpLevel1Click);
-    add("&Down Level", &TMapper::DownLevel1Click);
-    add("&Goto Level...", &TMapper::GotoLevel1Click);
-    add("Display &extra level...", &TMapper::DisplayExtraLevel1Click);
-    layerControlAct_ = add("Layer &Control", &TMapper::LayerControl1Click);
+    add("UpLevel1", "&Up Level", &TMapper::UpLevel1Click);
+    add("DownLevel1", "&Down Level", &TMapper::DownLevel1Click);
+    add("GotoLevel1", "&Goto Level...", &TMapper::GotoLevel1Click);
+    add("DisplayExtraLevel1", "Display &extra level...", &TMapper::DisplayExtraLevel1Click);
+    layerControlAct_ = add("LayerControl1", "Layer &Control", &TMapper::LayerControl1Click);
     layerMenu_->insertSeparator(first);
 }
 

@@ -1,6 +1,7 @@
 // Levels and window switches: up, down, go to and extra level with their prompts and range
 // error, hot spots, the palettes' items, the grid dialog and the layer control.
 #include <QAction>
+#include <QMenu>
 
 #include "ToolsFixture.h"
 #include "platform/Errors.h"
@@ -24,6 +25,24 @@ TEST_F(LevelsTest, UpAndDownStopAtTheEnds) {
     EXPECT_EQ(w->View.Level, -127);
     EXPECT_EQ(w->ExtraLevel, -127);
     EXPECT_TRUE(w->windowTitle().endsWith(", Level:-127"));
+}
+
+TEST_F(LevelsTest, TheSpeedButtonsFindTheCommandsByName) {
+    auto find = [&](const QString& name) -> QAction* {
+        for (const auto& menu : w->Menus())
+            for (QAction* a : menu.second->findChildren<QAction*>())
+                if (a->objectName() == name) return a;
+        return nullptr;
+    };
+    for (const char* name : {"UpLevel1", "DownLevel1", "GotoLevel1", "DisplayExtraLevel1", "LayerControl1", "Grid1",
+                             "ShowTools1", "ShowPalette1", "ShowHotSpots1", "PlayerView1"})
+        EXPECT_NE(find(name), nullptr) << name;
+    find("UpLevel1")->trigger();
+    find("UpLevel1")->trigger();
+    find("DownLevel1")->trigger();
+    EXPECT_EQ(w->View.Level, 1);
+    find("LayerControl1")->trigger();
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"layer control"}));
 }
 
 TEST_F(LevelsTest, GotoLevelReadsANumberAndRefusesOneOutOfRange) {
