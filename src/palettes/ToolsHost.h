@@ -13,7 +13,7 @@ class TToolsHost {
     // The world has a drawing layer (DrawingLayer >= 0).
     virtual bool HasDrawingLayer() = 0;
     // The user wants the style palette shown with the tools.
-    virtual bool PaletteShown() = 0;
+    virtual bool PaletteShown() const = 0;
     // The palette was closed with its close box: ToolsShown becomes false and the active
     // map window's Show Tools item loses its check mark.
     virtual void ToolPaletteClosed() = 0;

@@ -29,7 +29,7 @@ class HostSpy : public TToolsHost {
     StylesSpy styles;
     void EndEditsInAllMapWindows() override { ++endEdits; }
     bool HasDrawingLayer() override { return drawingLayer; }
-    bool PaletteShown() override { return paletteShown; }
+    bool PaletteShown() const override { return paletteShown; }
     void ToolPaletteClosed() override { ++closed; }
     TStylePaletteLink* StylePalette() override { return &styles; }
 };
