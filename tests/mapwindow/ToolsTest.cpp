@@ -261,6 +261,21 @@ TEST_F(ToolsTest, FreehandStreamsEveryMove) {
     EXPECT_EQ(objs[0]->NodeCount, 11);
 }
 
+TEST_F(ToolsTest, AFullBufferIgnoresFurtherPointsButTheGestureGoesOn) {
+    SetCurrentTool(tcLine);
+    gui->Move(10, 10);
+    gui->Press(10, 10);
+    for (int i = 1; i < MaxNodes + 20; ++i) gui->Move(10 + i % 300, 10 + i / 300, Qt::LeftButton);
+    gui->Release(50, 50);
+    EXPECT_EQ(tools::ToolVar->Count, MaxNodes);
+    ClickAt(200, 200); // ignored
+    EXPECT_TRUE(w->ToolActive);
+    gui->Key(Qt::Key_Escape);
+    const auto objs = Objects();
+    ASSERT_EQ(objs.size(), 1u);
+    EXPECT_EQ(objs[0]->NodeCount, MaxNodes);
+}
+
 TEST_F(ToolsTest, ChoosingAToolEndsTheSelection) {
     AddRectObject(layer, {1000, 1000, 2000, 1500}, kBlue);
     Repaint();
