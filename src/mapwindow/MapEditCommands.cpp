@@ -266,6 +266,6 @@ void TMapper::EditObjectName1Click() {
     update(QRect(0, 0, MapWidth(), MapHeight()));
 }
 
-void TMapper::NotYetImplemented() { UI().MessageDlg("Not yet implemented", MsgKind::Custom, mbOK); }
+void TMapper::NotYetImplemented() { UI().ShowMessage("Not yet implemented"); }
 
 } // namespace tsy

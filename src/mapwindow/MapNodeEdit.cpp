@@ -99,7 +99,10 @@ uint16_t TMapper::FindNode(int x, int y, int8_t level, int16_t& layer, TObjEntry
 
 void TMapper::NodeMouseDown(TMouseButton button, TShiftState shift, int x, int y) {
     // The other modes work on a node-edited object; without one a press selects again.
-    if (NodeMode() != nmSelect && !(Selected && NodeEditing && SelObject)) NodeMode() = nmSelect;
+    if (NodeMode() != nmSelect && !(Selected && NodeEditing && SelObject)) {
+        NodeMode() = nmSelect;
+        unsetCursor();
+    }
     const ScreenPoint p{static_cast<int16_t>(x), static_cast<int16_t>(y)};
     switch (NodeMode()) {
     case nmInsert:

@@ -384,8 +384,6 @@ TEST_F(EditCommandsTest, ExportRescaleAndChangeViewAreNotYetImplemented) {
     }
     EXPECT_EQ(found, 3);
     EXPECT_EQ(ui.Texts(), (std::vector<std::string>(3, "Not yet implemented")));
-    ASSERT_EQ(ui.Messages.size(), 3u);
-    EXPECT_EQ(ui.Messages[0].Buttons, static_cast<unsigned>(mbOK));
 }
 
 } // namespace
