@@ -9,6 +9,7 @@
 #include "mapwindow/Map.h"
 #include "mapwindow/MapHost.h"
 #include "platform/Dialogs.h"
+#include "platform/System.h"
 #include "platform/qt/Application.h"
 #include "platform/qt/ImageCanvas.h"
 #include "platform/qt/QtServices.h"
@@ -111,6 +112,7 @@ void TMapper::Cut1Click() {
         db.DeleteObject(SelIndex);
         db.Close();
     }
+    host_.ClipObjectLayer() = LayerFile(SelLayer);
     Selected = false;
     if (JoinMarked && JoinIndex == SelIndex && JoinLayer == SelLayer) JoinMarked = false;
     RepaintSelection();
@@ -129,9 +131,13 @@ void TMapper::Copy1Click() {
             if (i == JoinNode) break;
         }
         clip = std::move(line);
+        host_.ClipObjectLayer().clear();
         return;
     }
-    if (Selected) clip = LoadSelObject(SelLayer, SelIndex);
+    if (Selected) {
+        clip = LoadSelObject(SelLayer, SelIndex);
+        host_.ClipObjectLayer() = LayerFile(SelLayer);
+    }
 }
 
 void TMapper::Paste1Click() {
@@ -143,12 +149,21 @@ void TMapper::Paste1Click() {
     c.Pen.Mode = PenMode::Copy;
     clip->Entry.Level = View.Level;
     const auto& layer = static_cast<const TMapLayer&>(*world.MapLayers.Objects(world.DrawingLayer));
+    // Links are offsets into the link file of the layer the object came from; in another
+    // layer they would name someone else's links, so the copy there is no hot spot.
+    const std::string target = LayerFile(world.DrawingLayer);
+    const int32_t links = clip->Entry.LinkPos;
+    if (files::Absolute(target) != files::Absolute(host_.ClipObjectLayer())) clip->Entry.LinkPos = 0;
     uint16_t n = 0;
-    {
-        TMapDatabase db(LayerFile(world.DrawingLayer));
+    try {
+        TMapDatabase db(target);
         n = db.AddObject(*clip);
         db.Close();
+    } catch (...) {
+        clip->Entry.LinkPos = links;
+        throw;
     }
+    clip->Entry.LinkPos = links;
     // The clipboard keeps the stored form; what is drawn is the new object as the view
     // shows it. A full layer takes nothing, and nothing is drawn.
     if (n != 0) {

@@ -60,6 +60,9 @@ class TMapHost {
 
     // The object clipboard every map window shares.
     virtual std::unique_ptr<TMapObj>& ClipObject() { return clipObject_; }
+    // The layer file the clipboard object came from ("" for a piece made by Copy): its
+    // links live in that layer's link file.
+    std::string& ClipObjectLayer() { return clipLayer_; }
     // The fractal parameters dialog on s; true after OK with the values taken back.
     virtual bool ExecuteFractalDialog(TFractalSettings& /*s*/) { return false; }
     // Repaints every map window (the layer files changed under them).
@@ -83,6 +86,7 @@ class TMapHost {
 
   private:
     std::unique_ptr<TMapObj> clipObject_;
+    std::string clipLayer_;
 };
 
 } // namespace tsy

@@ -164,6 +164,34 @@ TEST_F(EditCommandsTest, CutThenPasteInAnotherWindowPutsItBackOnThatLevel) {
     EXPECT_EQ(objs[2]->Entry.Bounds, objs[1]->Entry.Bounds);
 }
 
+TEST_F(EditCommandsTest, AHotSpotPastedIntoAnotherLayerLeavesItsLinksBehind) {
+    const std::string source = Layer("source.lym");
+    const std::string drawing = Layer("drawing.lym"); // first, the drawing layer
+    AddLine(source, {{30, 30}, {90, 60}});
+    {
+        TMapDatabase db(source);
+        TObjEntry e;
+        ASSERT_TRUE(db.ReadEntry(1, e));
+        e.LinkPos = 1234;
+        db.WriteEntry(1, e);
+        db.Dirty = true;
+        db.Close();
+    }
+    auto m = Window();
+    SelectObject(*m, 1, 1);
+    m->Cut1Click();
+    m->Paste1Click();
+    auto objs = LiveObjects(drawing);
+    ASSERT_EQ(objs.size(), 1u);
+    EXPECT_EQ(objs[0]->Entry.LinkPos, 0);
+    // Back into its own layer it is the hot spot it was.
+    host.world.DrawingLayer = 1;
+    m->Paste1Click();
+    objs = LiveObjects(source);
+    ASSERT_EQ(objs.size(), 1u);
+    EXPECT_EQ(objs[0]->Entry.LinkPos, 1234);
+}
+
 TEST_F(EditCommandsTest, PasteNeedsADrawingLayerAndAClipObject) {
     const std::string file = Layer("a.lym");
     auto m = Window();
