@@ -9,6 +9,7 @@
 #include "mapstore/MapDatabase.h"
 #include "mapwindow/Map.h"
 #include "mapwindow/ToolState.h"
+#include "platform/qt/Application.h"
 #include "platform/qt/ImageCanvas.h"
 #include "world/World.h"
 
@@ -452,7 +453,7 @@ void TMapper::CreateNodePopup() {
     nodePopup_ = new QMenu(this);
     auto add = [this](const QString& text, void (TMapper::*cmd)(), const QKeySequence& key = {}) {
         QAction* a = nodePopup_->addAction(text);
-        connect(a, &QAction::triggered, this, [this, cmd] { (this->*cmd)(); });
+        connect(a, &QAction::triggered, this, [this, cmd] { Guarded([this, cmd] { (this->*cmd)(); }); });
         if (!key.isEmpty()) {
             // The keys work while the window has the focus, also with the menu closed.
             a->setShortcut(key);

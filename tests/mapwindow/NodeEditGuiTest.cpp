@@ -94,6 +94,17 @@ TEST_F(NodeEditGuiTest, ARightClickOpensTheNodePopup) {
     EXPECT_TRUE(m->InsertAction()->isVisible());
     EXPECT_FALSE(m->BreakAction()->isVisible());
     m->NodePopup()->hide();
+
+    // Its items: insert at a click, then Save Edits stores the line and ends editing.
+    m->InsertAction()->trigger();
+    g.Click(40, 40);
+    EXPECT_EQ(m->EditCount(), 4);
+    m->SaveEditsAction()->trigger();
+    EXPECT_FALSE(m->Selected);
+    const auto objs = LiveObjects(file);
+    ASSERT_EQ(objs.size(), 1u);
+    EXPECT_EQ(objs[0]->NodeCount, 4);
+    EXPECT_EQ(objs[0]->GetNode(2), (TLongPoint{40, 40}));
 }
 
 } // namespace
