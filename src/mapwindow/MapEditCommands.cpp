@@ -47,6 +47,7 @@ void TMapper::CreateCommandMenus() {
     copyBitmapAct_ = item(e, "CopyBitmap1", "Copy &Bitmap", &TMapper::CopyBitmap1Click);
     copyBitmapAct_->setStatusTip("Copies bitmap to clipboard");
     copyBitmapAct_->setToolTip("Copies bitmap to clipboard");
+    e->setToolTipsVisible(true); // only items with a hint show a tip
     bringToFrontAct_ = item(e, "BringtoFront1", "Bring to F&ront", &TMapper::BringToFront1Click);
     e->addSeparator();
     // The link items go in before this one.
