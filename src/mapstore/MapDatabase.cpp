@@ -51,7 +51,8 @@ std::unique_ptr<TMapObj> ConstructByClass(uint8_t kind) {
 
 namespace {
 constexpr int64_t MaxFilePos = std::numeric_limits<int32_t>::max();
-constexpr size_t kSmallReadAhead = 1024, kFullReadAhead = 64 * 1024;
+using raw::kFullReadAhead;
+using raw::kSmallReadAhead;
 }
 
 TMapDatabase::TMapDatabase(const std::string& fileName, OpenMode mode) : FileName(fileName), Mode(mode) {

@@ -10,6 +10,10 @@
 
 namespace tsy::raw {
 
+// How far the layer's stream reads ahead: little for a record on its own, a buffer's worth
+// for a pass through the file.
+constexpr size_t kSmallReadAhead = 1024, kFullReadAhead = 64 * 1024;
+
 template <class T> inline T Field(const uint8_t* p) {
     T v;
     std::memcpy(&v, p, sizeof v); // the targets are little-endian
@@ -45,7 +49,8 @@ inline bool PixelExtent(uint8_t kind) { return kind == okSymbol || kind == okLab
 
 // The entry's extent in world units, a pixel extent scaled by toWorld as ScaleEntryExtentWith
 // does, without decoding the rest of the entry.
-template <class ToWorld> inline TLongRect ScaledBounds(const uint8_t* p, ToWorld& toWorld) {
+// Flattened: the scans call it for every entry, and the scaling must not cost a call.
+template <class ToWorld> [[gnu::flatten]] inline TLongRect ScaledBounds(const uint8_t* p, ToWorld& toWorld) {
     if (!PixelExtent(Kind(p))) return Bounds(p);
     TObjEntry e;
     e.Kind = Kind(p);

@@ -25,6 +25,17 @@ TLongPoint Centre(const TLongRect& r) { return {r.Right / 2 + r.Left / 2, r.Bott
 
 bool IsLineKind(uint8_t kind) { return kind == okLine || kind == okRegion; }
 
+// Index blocks at most this far apart make a quarter or more of the bytes between them: a
+// forward pass reads them, and the records in between, a buffer's worth at a time rather
+// than a block and then each record by itself.
+constexpr int64_t kDenseBlockSpacing = 4 * int64_t{IndexBlockSize};
+
+// RectsMeet without a branch per edge: in a scan over entries spread at random, the edge
+// tests are a coin toss and mispredicted branches cost more than the tests.
+inline bool Meet(const TLongRect& a, const TLongRect& b) {
+    return (b.Right >= a.Left) & (a.Right >= b.Left) & (b.Bottom >= a.Top) & (a.Bottom >= b.Top);
+}
+
 // Entry n's bytes in the cached block of a pass, or null when they are not there.
 inline const uint8_t* InCachedBlock(const std::array<uint8_t, IndexBlockSize>& block, int blockNo, size_t len,
                                     uint16_t n) {
@@ -72,9 +83,18 @@ bool TMapDatabase::NextPaintObject(const TViewTransform& view, uint16_t& n, std:
     n = 0;
     // Most entries of a scan come from the cached block; EntryBytes reads the others.
     const auto entryAt = [this](uint16_t k) {
-        const uint8_t* q =
-            k <= Header.Count && Stream ? InCachedBlock(CachedBlock, CachedBlockNo, CachedLen, k) : nullptr;
-        return q ? q : EntryBytes(k);
+        const bool exists = k != 0 && k <= Header.Count && Stream;
+        const uint8_t* q = exists ? InCachedBlock(CachedBlock, CachedBlockNo, CachedLen, k) : nullptr;
+        if (q) return q;
+        if (exists) {
+            const int b = (k - 1) / EntriesPerBlock;
+            const int64_t at = Header.BlockPos[b], next = b + 1 < MaxBlocks ? Header.BlockPos[b + 1] : 0;
+            if (at > 0 && next > at && next - at <= kDenseBlockSpacing) {
+                ReadAhead = raw::kFullReadAhead;
+                Stream->SetReadAhead(ReadAhead);
+            }
+        }
+        return EntryBytes(k);
     };
     raw::ExtentScaler& scale = ScalerFor(view);
     while (const uint8_t* p = entryAt(Cursor)) {
@@ -82,7 +102,7 @@ bool TMapDatabase::NextPaintObject(const TViewTransform& view, uint16_t& n, std:
         if (Eligible(p)) {
             const uint8_t kind = raw::Kind(p);
             const TLongRect bounds = raw::ScaledBounds(p, scale);
-            bool taken = RectsMeet(QueryRect, bounds);
+            bool taken = Meet(QueryRect, bounds);
             if (!taken && ShowNames) {
                 TObjEntry e = raw::Decode(p);
                 e.Bounds = bounds;
@@ -141,7 +161,7 @@ bool TMapDatabase::HitTest(const TViewTransform& view, int32_t& bestDist, uint16
         if (!p) break;
         if (Eligible(p)) {
             const TLongRect bounds = raw::ScaledBounds(p, scale);
-            if (RectsMeet(QueryRect, bounds)) {
+            if (Meet(QueryRect, bounds)) {
                 TObjEntry e = raw::Decode(p);
                 e.Bounds = bounds;
                 switch (e.Kind) {
@@ -205,7 +225,7 @@ void TMapDatabase::NearestNode(const TViewTransform& view, bool includePoints, i
         const uint8_t kind = raw::Kind(p);
         const bool pointKind = kind == okSymbol || kind == okMarker;
         if (Eligible(p) && kind != okLabel && (includePoints || !pointKind) &&
-            (pointKind || RectsMeet(QueryRect, raw::Bounds(p)))) {
+            (pointKind || Meet(QueryRect, raw::Bounds(p)))) {
             if (pointKind) {
                 const TLongPoint a = raw::Anchor(p);
                 const int32_t d = ManhattanDist(a.X, c.X, a.Y, c.Y);
