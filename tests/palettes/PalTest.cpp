@@ -241,7 +241,7 @@ TEST_F(PalTest, ToolChoicesTurnShowAndHideThePalette) {
         bool wanted = true;
         void EndEditsInAllMapWindows() override {}
         bool HasDrawingLayer() override { return true; }
-        bool PaletteShown() override { return wanted; }
+        bool PaletteShown() const override { return wanted; }
         void ToolPaletteClosed() override {}
         TStylePaletteLink* StylePalette() override { return styles; }
     } toolsHost;
