@@ -95,6 +95,19 @@ class TMainForm : public QMainWindow,
     // Object creation asks for a name while this is checked.
     bool NameObjects() const;
 
+    // --- Palettes (MainPalettes.cpp) ---
+    // Makes the tool palette (hidden) and the style palette and plugs them in.
+    void CreatePalettes();
+    bool NameObjectsOnCreate() override { return NameObjects(); }
+    bool ToolsShown() override;
+    void SetToolsShown(bool shown) override;
+    bool PaletteShown() override;
+    void SetPaletteShown(bool shown) override;
+    void ShowToolPalette(bool show) override;
+    TStylePaletteLink* StylePalette() override;
+    bool ExecuteGridDialog(Tworld& world) override;
+    void ExecuteLayerControl(TMapper* mapper) override;
+
     void SetPalettes(std::unique_ptr<TPalettes> palettes);
     TPalettes& Palettes() { return *palettes_; }
     TDocumentFactory Factory;

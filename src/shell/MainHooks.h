@@ -9,6 +9,8 @@ class QWidget;
 namespace tsy {
 
 class TMainForm;
+class TMapper;
+class TStylePaletteLink;
 
 // The tool palette and the style palette as the main window drives them.
 class TPalettes {
@@ -23,6 +25,10 @@ class TPalettes {
     virtual int CurrentTool() const { return 0; }
     // The drawing tools are usable only while the world has a drawing layer.
     virtual void EnableDrawingTools(bool /*enabled*/) {}
+    // The style palette as tool choices and selections drive it; nullptr when there is none.
+    virtual TStylePaletteLink* Styles() { return nullptr; }
+    // The layer control dialog on a map window, modal.
+    virtual void LayerControl(TMapper& /*mapper*/) {}
 };
 
 // Makers of the document windows that live outside the shell. Each returns the window's

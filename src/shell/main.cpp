@@ -21,6 +21,7 @@ int main(int argc, char** argv) {
         splash.ShowAsSplash();
         if (!tsy::Guarded([&] {
                 form = std::make_unique<tsy::TMainForm>();
+                form->CreatePalettes();
                 form->show();
             }))
             return 1;
