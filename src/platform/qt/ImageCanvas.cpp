@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
+#include <QVarLengthArray>
 #include <algorithm>
 #include <array>
 #include <vector>
@@ -108,8 +109,11 @@ QPainter& ImageCanvas::Painter() {
         painter_->setClipRect(ToQRect(clip_));
         painterClip_ = clip_;
     }
-    painter_->setCompositionMode(QPainter::CompositionMode_SourceOver);
-    painter_->setBackgroundMode(Qt::TransparentMode);
+    // Each setter marks the engine's state dirty; a map repaint draws tens of thousands of
+    // figures, almost all with this state already set.
+    if (painter_->compositionMode() != QPainter::CompositionMode_SourceOver)
+        painter_->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    if (painter_->backgroundMode() != Qt::TransparentMode) painter_->setBackgroundMode(Qt::TransparentMode);
     return *painter_;
 }
 
@@ -165,7 +169,7 @@ int ImageCanvas::Spread() const {
 }
 
 namespace {
-QBrush MakeBrush(const Brush& b, bool transparent, Color32 background) {
+QBrush NewBrush(const Brush& b, bool transparent, Color32 background) {
     if (b.Pattern && !b.Pattern->Empty()) return QBrush(View(*b.Pattern).copy());
     if (b.Style == bsClear) return Qt::NoBrush;
     if (b.Style < 2 || b.Style > 7) return QBrush(ToQColor(b.Color));
@@ -179,31 +183,50 @@ QBrush MakeBrush(const Brush& b, bool transparent, Color32 background) {
 }
 } // namespace
 
+// Figures of a map come in few brushes; a brush of the same fields is made once. Patterns are
+// made afresh each time, as their bitmap may go and another take its place.
+QBrush ImageCanvas::MakeBrush(const tsy::Brush& b, bool transparent, Color32 background) {
+    if (b.Pattern) return NewBrush(b, transparent, background);
+    const BrushKey key{b.Color, b.Style, transparent, b.Style >= 2 && b.Style <= 7 ? background : 0};
+    if (!brushKey_ || !(*brushKey_ == key)) {
+        brush_ = NewBrush(b, transparent, background);
+        brushKey_ = key;
+    }
+    return brush_;
+}
+
 // Thin pens (width 1) are cosmetic and leave out the last pixel of an open line; wider pens
 // are solid with round ends and joins, centred on the pixel centres of the path.
 void ImageCanvas::Stroke(QPainter& p, bool closed, const QPointF* points, int count) {
     if (Pen.Style == psNone || count < 2) return;
     const int w = std::max(Pen.Width, 1);
-    QPen pen(ToQColor(Pen.Color));
-    std::vector<QPointF> pts(points, points + count);
+    if (!strokeKey_ || !(*strokeKey_ == Pen)) {
+        QPen pen(ToQColor(Pen.Color));
+        if (w == 1) {
+            pen.setWidth(0);
+            pen.setCapStyle(Qt::FlatCap);
+            pen.setJoinStyle(Qt::MiterJoin);
+            const QList<qreal> dashes = DashPattern(Pen.Style);
+            if (!dashes.isEmpty()) pen.setDashPattern(dashes);
+        } else {
+            pen.setWidth(w);
+            pen.setCapStyle(Qt::RoundCap);
+            pen.setJoinStyle(Qt::RoundJoin);
+        }
+        strokePen_ = pen;
+        strokeKey_ = Pen;
+    }
+    QVarLengthArray<QPointF, 64> pts(points, points + count);
     if (w == 1) {
-        pen.setWidth(0);
-        pen.setCapStyle(Qt::FlatCap);
-        pen.setJoinStyle(Qt::MiterJoin);
-        const QList<qreal> dashes = DashPattern(Pen.Style);
-        if (!dashes.isEmpty()) {
-            pen.setDashPattern(dashes);
+        if (strokePen_.style() == Qt::CustomDashLine) {
             p.setBackgroundMode(TransparentBackground ? Qt::TransparentMode : Qt::OpaqueMode);
             p.setBackground(ToQColor(BackgroundColor));
         }
     } else {
-        pen.setWidth(w);
-        pen.setCapStyle(Qt::RoundCap);
-        pen.setJoinStyle(Qt::RoundJoin);
         for (QPointF& q : pts)
             q += QPointF(0.5, 0.5);
     }
-    p.setPen(pen);
+    p.setPen(strokePen_);
     p.setBrush(Qt::NoBrush);
     if (closed)
         p.drawPolygon(pts.data(), count);
@@ -228,32 +251,42 @@ void ImageCanvas::LineTo(int x, int y) {
 }
 
 namespace {
-QRect BoundsOf(const std::vector<QPointF>& pts, int spread) {
-    QRectF r = QPolygonF(QList<QPointF>(pts.begin(), pts.end())).boundingRect();
-    return r.toAlignedRect().adjusted(-spread, -spread, spread, spread);
+using Points = QVarLengthArray<QPointF, 64>;
+// Only XOR and NOT-XOR figures need their bounds; copy mode draws straight on the surface.
+QRect BoundsOf(const ScreenPoint* points, int count, int spread, PenMode mode) {
+    if (mode == PenMode::Copy || count <= 0) return {};
+    int left = points[0].x, right = left, top = points[0].y, bottom = top;
+    for (int i = 1; i < count; ++i) {
+        left = std::min<int>(left, points[i].x);
+        right = std::max<int>(right, points[i].x);
+        top = std::min<int>(top, points[i].y);
+        bottom = std::max<int>(bottom, points[i].y);
+    }
+    return QRect(left, top, right - left, bottom - top).adjusted(-spread, -spread, spread, spread);
 }
-std::vector<QPointF> ToPoints(const ScreenPoint* points, int count) {
-    std::vector<QPointF> v;
-    v.reserve(static_cast<size_t>(std::max(count, 0)));
+Points ToPoints(const ScreenPoint* points, int count) {
+    Points v;
+    v.reserve(std::max(count, 0));
     for (int i = 0; i < count; ++i)
-        v.emplace_back(points[i].x, points[i].y);
+        v.append(QPointF(points[i].x, points[i].y));
     return v;
 }
 } // namespace
 
 void ImageCanvas::Polyline(const ScreenPoint* points, int count) {
     if (count < 2) return;
-    const std::vector<QPointF> pts = ToPoints(points, count);
-    Paint(BoundsOf(pts, Spread()), true, [&](QPainter& p) { Stroke(p, false, pts.data(), count); });
+    const Points pts = ToPoints(points, count);
+    Paint(BoundsOf(points, count, Spread(), Pen.Mode), true,
+          [&](QPainter& p) { Stroke(p, false, pts.data(), count); });
     penX_ = points[count - 1].x;
     penY_ = points[count - 1].y;
 }
 
 void ImageCanvas::Polygon(const ScreenPoint* points, int count) {
     if (count < 2) return;
-    const std::vector<QPointF> pts = ToPoints(points, count);
+    const Points pts = ToPoints(points, count);
     const QBrush brush = MakeBrush(Brush, TransparentBackground, BackgroundColor);
-    Paint(BoundsOf(pts, Spread()), true, [&](QPainter& p) {
+    Paint(BoundsOf(points, count, Spread(), Pen.Mode), true, [&](QPainter& p) {
         if (brush.style() != Qt::NoBrush) {
             p.setPen(Qt::NoPen);
             p.setBrush(brush);

@@ -4,8 +4,11 @@
 // polygons fill alternately, nothing is antialiased. XOR and NOT-XOR touch every pixel of a
 // figure exactly once, so a figure drawn twice in either mode leaves the pixels as they were.
 #include <QImage>
+#include <QBrush>
+#include <QPen>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "platform/Bitmap.h"
 #include "platform/Canvas.h"
@@ -78,6 +81,19 @@ class ImageCanvas final : public Canvas {
     QImage layer_;                      // figures drawn in XOR and NOT-XOR mode
     std::unique_ptr<QPainter> layerPainter_;
     ScreenRect painterClip_;
+    // The QPen of the last stroke and the pen it was made from; the same for brushes.
+    std::optional<tsy::Pen> strokeKey_;
+    QPen strokePen_;
+    struct BrushKey {
+        Color32 Color;
+        int Style;
+        bool Transparent;
+        Color32 Background;
+        bool operator==(const BrushKey&) const = default;
+    };
+    std::optional<BrushKey> brushKey_;
+    QBrush brush_;
+    QBrush MakeBrush(const tsy::Brush& b, bool transparent, Color32 background);
 };
 
 } // namespace tsy
