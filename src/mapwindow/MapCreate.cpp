@@ -43,6 +43,9 @@ bool TMapper::AskObjectName(TMapObj& obj) {
 
 void TMapper::EndTool() {
     if (!ToolActive) return;
+    // A prompt below takes the activation from the window, whose deactivation would end the
+    // gesture a second time.
+    ToolActive = false;
     TToolVar* tv = tools::ToolVar.get();
     const TToolCode tool = tools::Tool;
     // However it ends, also by an error of the layer file, the gesture is over.

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <functional>
 
 #include "ToolsFixture.h"
 #include "platform/FileStream.h"
@@ -187,6 +188,52 @@ TEST_F(CreateTest, APolygonSurvivesTheWindowBeingDeactivated) {
     objs = Objects();
     ASSERT_EQ(objs.size(), 2u);
     EXPECT_EQ(objs[1]->Entry.Level, 0);
+    gui.reset();
+}
+
+// A prompt that takes the activation to another window while it is open, as a real dialog does.
+class StealingPrompt final : public Dialogs {
+public:
+    std::function<void()> steal;
+    int prompts = 0;
+    ModalResult MessageDlg(const std::string&, MsgKind, unsigned) override { return ModalResult::OK; }
+    void ShowMessage(const std::string&) override {}
+    bool InputQuery(const std::string&, const std::string&, std::string& text, int) override {
+        ++prompts;
+        steal();
+        text = "Ford";
+        return true;
+    }
+    bool OpenFile(FileDialogSpec&) override { return false; }
+    bool SaveFile(FileDialogSpec&) override { return false; }
+    bool ChooseFont(Font&) override { return false; }
+};
+
+TEST_F(CreateTest, APromptThatTakesTheActivationEndsTheGestureOnce) {
+    QMdiArea area;
+    area.resize(900, 700);
+    area.show();
+    TMapper* a = w.release();
+    auto* b = NewMapper(host, 400, 300).release();
+    QMdiSubWindow* fa = area.addSubWindow(a);
+    QMdiSubWindow* fb = area.addSubWindow(b);
+    fa->show();
+    fb->show();
+    area.setActiveSubWindow(fa);
+    StealingPrompt prompt;
+    prompt.steal = [&] {
+        area.setActiveSubWindow(fb);
+        QApplication::processEvents();
+    };
+    SetDialogs(&prompt);
+    gui = std::make_unique<GuiDriver>(*a);
+    SetCurrentTool(tcLabel);
+    ClickAt(40, 40);
+    SetDialogs(&dialogs);
+    EXPECT_EQ(prompt.prompts, 1);
+    const auto objs = Objects();
+    ASSERT_EQ(objs.size(), 1u);
+    EXPECT_EQ(objs[0]->Name, "Ford");
     gui.reset();
 }
 
