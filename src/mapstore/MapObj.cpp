@@ -23,6 +23,41 @@ struct SparePointBuffer {
 thread_local SparePointBuffer sparePoints;
 } // namespace
 
+namespace {
+struct SpareObjects {
+    static constexpr int kSlots = 8; // more than there are classes
+    void* block[kSlots] = {};
+    size_t size[kSlots] = {};
+    ~SpareObjects() {
+        for (void* p : block) ::operator delete(p);
+    }
+};
+thread_local SpareObjects spareObjects;
+} // namespace
+
+void* TMapObj::operator new(size_t size) {
+    SpareObjects& s = spareObjects;
+    for (int i = 0; i < SpareObjects::kSlots; ++i)
+        if (s.block[i] && s.size[i] == size) {
+            void* p = s.block[i];
+            s.block[i] = nullptr;
+            return p;
+        }
+    return ::operator new(size);
+}
+
+void TMapObj::operator delete(void* p, size_t size) noexcept {
+    if (!p) return;
+    SpareObjects& s = spareObjects;
+    for (int i = 0; i < SpareObjects::kSlots; ++i)
+        if (!s.block[i]) {
+            s.block[i] = p;
+            s.size[i] = size;
+            return;
+        }
+    ::operator delete(p);
+}
+
 void PointBufferDeleter::operator()(TLongPoint* p) const noexcept {
     if (!p) return;
     if (!sparePoints.p)

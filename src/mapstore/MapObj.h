@@ -27,6 +27,10 @@ class TMapObj {
 public:
     TMapObj();
     virtual ~TMapObj() = default;
+    // A scan builds and frees an object per entry it delivers: the last freed block of each
+    // class is kept for the next object of that class.
+    static void* operator new(size_t size);
+    static void operator delete(void* p, size_t size) noexcept;
 
     std::string Name; // label text for labels, the object's name otherwise (Windows-1252)
     TObjEntry Entry;
