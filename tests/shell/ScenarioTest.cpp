@@ -24,7 +24,7 @@ class Scenario : public MainFixture {
     void SetUp() override {
         MainFixture::SetUp();
         tools::ResetToolState();
-        const fs::path examples = fs::path(__FILE__).parent_path().parent_path().parent_path() / "examples";
+        const fs::path examples = fs::path(SourceDir()) / "examples";
         for (const auto& e : fs::directory_iterator(examples))
             if (e.path().filename() != "README.md") fs::copy_file(e.path(), File(e.path().filename().string()));
     }
