@@ -2,12 +2,12 @@
 // map window's events: drawing on two levels, a note linked and followed, a jump to the
 // dungeon and back, the player view, a printed page, and the world saved and opened again.
 #include <QCoreApplication>
-#include <cstdio>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <algorithm>
 
 #include "MainFixture.h"
+#include "images/Imager.h"
 #include "mapwindow/ToolState.h"
 #include "notes/MDIEdit.h"
 #include "platform/System.h"
@@ -101,6 +101,23 @@ class Scenario : public MainFixture {
         g.DoubleClick(at.x, at.y);
         Follow();
         return true;
+    }
+
+    // The window pixels of the object named name.
+    static QRect PixelsOf(const TMapper& w, const std::string& file, const std::string& name) {
+        auto o = Named(file, name);
+        if (!o) return {};
+        o->ScaleExtent(w.View);
+        const TLongRect& b = o->Entry.Bounds;
+        const ScreenPoint a = WorldToScreen(b.Left - w.View.OriginX, b.Top - w.View.OriginY, w.View);
+        const ScreenPoint c = WorldToScreen(b.Right - w.View.OriginX, b.Bottom - w.View.OriginY, w.View);
+        return QRect(QPoint(std::min(a.x, c.x), std::min(a.y, c.y)), QPoint(std::max(a.x, c.x), std::max(a.y, c.y)));
+    }
+    static int CountColour(const QImage& img, QRgb c) {
+        int n = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) n += (img.pixel(x, y) & 0xFFFFFF) == (c & 0xFFFFFF);
+        return n;
     }
 
     std::vector<std::string> chooserEntries;
@@ -295,6 +312,66 @@ TEST_F(Scenario, AGameMastersSessionOnTheSampleCampaign) {
     auto* again_note = qobject_cast<TEditForm*>(TMainForm::DocumentOf(form->ActiveDocument()));
     ASSERT_NE(again_note, nullptr);
     EXPECT_EQ(again_note->Topic(), "Greyhallow");
+    EXPECT_TRUE(ui.Messages.empty()) << ui.Texts().front();
+}
+
+// The quick tour of the campaign's read-me, through the menus a new user finds.
+TEST_F(Scenario, TheReadmeTourOfTheRegion) {
+    const std::string region = File("saltmarch.lym");
+    const std::string town = File("brackwater.lym");
+
+    // File > Open World... and the file dialog's answer.
+    ui.FileNames.push_back(File("saltmarch.wld"));
+    form->Item("OpenWorld1")->trigger();
+    ASSERT_EQ(Maps().size(), 1u);
+    TMapper& m = Front();
+    EXPECT_EQ(m.windowTitle().toStdString(), "Draw:saltmarch.lym, Level:0");
+    GuiDriver gui(m);
+
+    // View > Show Hot Spots frames the linked objects in red.
+    const int redBefore = CountColour(gui.Surface(), qRgb(255, 0, 0));
+    EXPECT_FALSE(m.ShowHotSpotsAction()->isChecked());
+    m.ShowHotSpotsAction()->trigger();
+    EXPECT_TRUE(m.ShowHotSpotsAction()->isChecked());
+    EXPECT_GT(CountColour(gui.Surface(), qRgb(255, 0, 0)), redBefore + 50);
+
+    // Brackwater has two links: the chooser offers its note and the town plan's view.
+    ASSERT_TRUE(DoubleClickNamed(m, region, "Brackwater", "[View]"));
+    EXPECT_EQ(chooserEntries, (std::vector<std::string>{"[Note]  Brackwater", "[View]"}));
+    ASSERT_EQ(Maps().size(), 2u);
+    TMapper& plan = Front();
+    EXPECT_NE(&plan, &m);
+    EXPECT_LT(plan.View.ScaleDen, m.View.ScaleDen / 10);
+    EXPECT_EQ(plan.windowTitle().toStdString(), "Draw:saltmarch.lym, Level:0");
+
+    // The tavern on the plan has its note.
+    ASSERT_TRUE(DoubleClickNamed(plan, town, "The Salt Dog"));
+    auto* note = qobject_cast<TEditForm*>(TMainForm::DocumentOf(form->ActiveDocument()));
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->Topic(), "The Salt Dog");
+    note->parentWidget()->close();
+    plan.parentWidget()->close();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(Maps().size(), 1u);
+
+    // Fenn's Tower shows the old chart in an image window.
+    ASSERT_TRUE(DoubleClickNamed(m, region, "Fenn's Tower", "[Image]"));
+    auto* chart = qobject_cast<TImager*>(TMainForm::DocumentOf(form->ActiveDocument()));
+    ASSERT_NE(chart, nullptr);
+    EXPECT_EQ(files::FileName(chart->FileName()), "oldchart.BMP");
+    chart->parentWidget()->close();
+    QCoreApplication::processEvents();
+
+    // Player View: the outlaw camp goes from the players' map; the towns stay.
+    m.ShowHotSpotsAction()->trigger();
+    const QRect camp = PixelsOf(m, region, "Wren's outlaw camp");
+    const QRect village = PixelsOf(m, region, "Greyhallow");
+    ASSERT_TRUE(QRect(0, 0, m.width(), m.height()).contains(camp)) << camp.x() << "," << camp.y();
+    const QImage gm = gui.Surface();
+    m.PlayerViewAction()->trigger();
+    const QImage players = gui.Surface();
+    EXPECT_NE(gm.copy(camp), players.copy(camp));
+    EXPECT_EQ(gm.copy(village), players.copy(village));
     EXPECT_TRUE(ui.Messages.empty()) << ui.Texts().front();
 }
 
