@@ -2,6 +2,7 @@
 // map window's events: drawing on two levels, a note linked and followed, a jump to the
 // dungeon and back, the player view, a printed page, and the world saved and opened again.
 #include <QCoreApplication>
+#include <QToolButton>
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -150,8 +151,14 @@ TEST_F(Scenario, AGameMastersSessionOnTheSampleCampaign) {
     EXPECT_EQ(int(ReadLayerObjects(region).size()), regionObjects + 1);
     EXPECT_EQ(gui.Color(65, 60), int32_t(Gold));
 
-    // One level down: the caption says so and a violet rectangle goes on level -1.
-    form->DownLevelBtnClick();
+    // One level down with the speed bar: the caption says so and a violet rectangle goes on
+    // level -1.
+    QToolButton* down = form->SpeedButton("DownLevelBtn");
+    QToolButton* up = form->SpeedButton("UpLevelBtn");
+    ASSERT_TRUE(down && up);
+    QCoreApplication::processEvents(); // the bar lays its buttons out
+    ASSERT_TRUE(down->isVisible() && down->isEnabled());
+    down->click();
     EXPECT_EQ(m.View.Level, -1);
     EXPECT_EQ(m.windowTitle().toStdString(), "Draw:saltmarch.lym, Level:-1");
     CurrentStyle.Fill = {bsSolid, 0, Violet};
@@ -161,7 +168,7 @@ TEST_F(Scenario, AGameMastersSessionOnTheSampleCampaign) {
     EXPECT_EQ(violet[0]->Entry.Level, -1);
     EXPECT_EQ(gui.Color(145, 60), int32_t(Violet));
     // Back on the surface the crypt's rectangle is not drawn; the gold one is.
-    form->UpLevelBtnClick();
+    up->click();
     EXPECT_EQ(m.windowTitle().toStdString(), "Draw:saltmarch.lym, Level:0");
     EXPECT_NE(gui.Color(145, 60), int32_t(Violet));
     EXPECT_EQ(gui.Color(65, 60), int32_t(Gold));
@@ -216,7 +223,7 @@ TEST_F(Scenario, AGameMastersSessionOnTheSampleCampaign) {
 
     // Draw in the crypt, level -1 of the dungeon.
     GuiDriver bg(b);
-    form->DownLevelBtnClick();
+    form->SpeedButton("DownLevelBtn")->click();
     EXPECT_EQ(b.windowTitle().toStdString(), "Draw:barrow.lym, Level:-1");
     CurrentStyle.Fill = {bsSolid, 0, Gold};
     DrawRect(bg, 20, 20, 50, 50);
