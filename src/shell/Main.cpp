@@ -135,6 +135,12 @@ QMdiSubWindow* TMainForm::AddDocumentWindow(QWidget* window, QSize clientSize) {
         const QMargins m = frame->contentsMargins();
         frame->resize(clientSize.width() + m.left() + m.right(), clientSize.height() + m.top() + m.bottom());
     }
+    // The area found a free place for the frame's first, smaller size; the grown frame is
+    // pulled back so that it is seen whole where it fits.
+    const QSize area = mdi_->viewport()->size();
+    const QPoint at(std::max(0, std::min(frame->x(), area.width() - frame->width())),
+                    std::max(0, std::min(frame->y(), area.height() - frame->height())));
+    if (at != frame->pos()) frame->move(at);
     mdi_->setActiveSubWindow(frame);
     return frame;
 }

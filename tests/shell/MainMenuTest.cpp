@@ -275,3 +275,27 @@ TEST_F(MainMenus, ActiveWindowShowsAndHidesThePalettes) {
 } // namespace tsy::test
 
 #include "MainMenuTest.moc"
+
+namespace tsy::test {
+namespace {
+
+// Document windows opened one after the other land where the user sees them whole, even
+// when the area's free places lie near its far corner.
+TEST_F(MainMenus, NewDocumentWindowsLieInsideTheArea) {
+    form->resize(1024, 720);
+    QApplication::processEvents();
+    auto* area = form->findChild<QMdiArea*>();
+    ASSERT_NE(area, nullptr);
+    const QRect inside(QPoint(0, 0), area->viewport()->size());
+    for (int i = 0; i < 6; ++i) {
+        auto* w = new QWidget;
+        w->resize(440, 320);
+        QMdiSubWindow* frame = form->AddDocumentWindow(w);
+        QApplication::processEvents();
+        EXPECT_TRUE(inside.contains(frame->geometry())) << i << ": " << frame->x() << "," << frame->y() << " "
+                                                         << frame->width() << "x" << frame->height();
+    }
+}
+
+} // namespace
+} // namespace tsy::test
