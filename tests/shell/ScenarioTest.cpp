@@ -357,6 +357,19 @@ TEST_F(Scenario, TheReadmeTourOfTheRegion) {
     ASSERT_NE(note, nullptr);
     EXPECT_EQ(note->Topic(), "The Salt Dog");
     note->parentWidget()->close();
+    QCoreApplication::processEvents();
+
+    // Zoomed out, the plan gives way to the region and its old chart, which cover the
+    // bare surface round the town.
+    GuiDriver pg(plan);
+    const QRgb bare = qRgb(128, 150, 160);
+    EXPECT_GT(CountColour(pg.Surface(), bare), plan.width() * plan.height() / 4);
+    const int32_t planScale = plan.View.ScaleDen;
+    SetCurrentTool(tcZoomOut);
+    pg.Move(200, 150);
+    pg.Click(200, 150);
+    EXPECT_EQ(plan.View.ScaleDen, 2 * planScale);
+    EXPECT_LT(CountColour(pg.Surface(), bare), plan.width() * plan.height() / 50);
     plan.parentWidget()->close();
     QCoreApplication::processEvents();
     ASSERT_EQ(Maps().size(), 1u);
