@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -35,9 +36,17 @@ constexpr int kObjects = MaxEntries; // 65,534
 constexpr int kMapW = 800, kMapH = 600;
 constexpr int32_t kSpanX = 4000000, kSpanY = 3000000, kLeft = 1000000, kTop = 1000000;
 
-std::map<std::string, double>& Seconds() {
-    static std::map<std::string, double> s;
+// Seconds per iteration of each repetition; the summary compares medians.
+std::map<std::string, std::vector<double>>& Runs() {
+    static std::map<std::string, std::vector<double>> s;
     return s;
+}
+void Keep(const std::string& name, double seconds) { Runs()[name].push_back(seconds); }
+double Median(const std::string& name) {
+    auto v = Runs()[name];
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
 class Host : public TMapHost {
@@ -143,7 +152,7 @@ void Repaint(benchmark::State& state, const char* name, bool zoomedIn) {
         f.mapper->RepaintPending();
         total += std::chrono::duration<double>(Clock::now() - t0).count();
     }
-    Seconds()[name] = total / static_cast<double>(state.iterations());
+    Keep(name, total / static_cast<double>(state.iterations()));
 }
 
 void BM_RepaintWholeLayer(benchmark::State& state) { Repaint(state, "full", false); }
@@ -220,7 +229,7 @@ void BM_QPainterSamePrimitives(benchmark::State& state) {
         benchmark::DoNotOptimize(image.constBits());
         total += std::chrono::duration<double>(Clock::now() - t0).count();
     }
-    Seconds()["floor"] = total / static_cast<double>(state.iterations());
+    Keep("floor", total / static_cast<double>(state.iterations()));
     state.counters["primitives"] = static_cast<double>(prims.size());
 }
 
@@ -240,7 +249,7 @@ void BM_ReadIndexBlocks(benchmark::State& state) {
         total += std::chrono::duration<double>(Clock::now() - t0).count();
     }
     benchmark::DoNotOptimize(delivered);
-    Seconds()["index"] = total / static_cast<double>(state.iterations());
+    Keep("index", total / static_cast<double>(state.iterations()));
 }
 
 // The scan alone: every object in view read and built, none drawn.
@@ -265,7 +274,7 @@ void Scan(benchmark::State& state, const char* name, bool zoomedIn) {
         total += std::chrono::duration<double>(Clock::now() - t0).count();
     }
     benchmark::DoNotOptimize(delivered);
-    Seconds()[name] = total / static_cast<double>(state.iterations());
+    Keep(name, total / static_cast<double>(state.iterations()));
     state.counters["objects"] = static_cast<double>(delivered) / static_cast<double>(state.iterations());
 }
 void BM_ScanWholeLayer(benchmark::State& state) { Scan(state, "scan", false); }
@@ -286,7 +295,7 @@ void BM_ScrollByLine(benchmark::State& state) {
         f.mapper->RepaintPending();
         total += std::chrono::duration<double>(Clock::now() - t0).count();
     }
-    Seconds()["scroll"] = total / static_cast<double>(state.iterations()) / 2;
+    Keep("scroll", total / static_cast<double>(state.iterations()) / 2);
 }
 
 BENCHMARK(BM_RepaintWholeLayer)->Unit(benchmark::kMillisecond);
@@ -306,7 +315,8 @@ int main(int argc, char** argv) {
     F(); // the layer is made before any timing
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    auto& s = Seconds();
+    std::map<std::string, double> s;
+    for (const auto& [name, runs] : Runs()) s[name] = Median(name);
     if (s["full"] > 0 && s["floor"] > 0)
         std::printf("whole layer: ours %.2f ms, QPainter floor %.2f ms, ratio %.2f (target <= 1.3)\n",
                     s["full"] * 1e3, s["floor"] * 1e3, s["full"] / s["floor"]);
