@@ -1,4 +1,9 @@
 // The two floating palettes as the main window drives them, and what they ask of it.
+#include <QEvent>
+#include <QObject>
+#include <algorithm>
+#include <functional>
+
 #include "mapwindow/Map.h"
 #include "palettes/Layerctl.h"
 #include "palettes/Pal.h"
@@ -13,10 +18,35 @@ namespace tsy {
 
 namespace {
 
+// Puts a palette at its place the first time it comes up; afterwards it stays wherever the
+// user moves it.
+class TFirstShowPlacer final : public QObject {
+  public:
+    TFirstShowPlacer(QWidget& palette, std::function<QPoint()> where)
+        : QObject(&palette), palette_(palette), where_(std::move(where)) {
+        palette.installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (watched == &palette_ && e->type() == QEvent::Show) {
+            palette_.removeEventFilter(this);
+            palette_.move(where_());
+        }
+        return false;
+    }
+
+  private:
+    QWidget& palette_;
+    std::function<QPoint()> where_;
+};
+
 class TMainPalettes final : public TPalettes, public TToolsHost, public TPaletteHost {
   public:
     explicit TMainPalettes(TMainForm& form) : form_(form), styles_(this, &form), tools_(*this, &form) {
         tools_.hide();
+        // Both palettes start at the top right of the document area, the style palette under
+        // the tools, so that neither covers the other, the menus or the maps' left edges.
+        new TFirstShowPlacer(tools_, [this] { return TopRight(tools_.width(), 0); });
+        new TFirstShowPlacer(styles_, [this] { return TopRight(styles_.width(), tools_.height() + Gap); });
     }
 
     // TPalettes.
@@ -52,6 +82,13 @@ class TMainPalettes final : public TPalettes, public TToolsHost, public TPalette
     void SaveWorld() override { form_.SaveWorld(shell::WorldFileName); }
 
   private:
+    static constexpr int Gap = 4;
+    QPoint TopRight(int width, int below) const {
+        const QWidget* area = form_.centralWidget() ? form_.centralWidget() : &form_;
+        const QPoint corner = area->mapToGlobal(QPoint(area->width(), 0));
+        return {std::max(0, corner.x() - width - Gap), corner.y() + Gap + below};
+    }
+
     TMainForm& form_;
     TStylePalette styles_;
     TTools tools_;

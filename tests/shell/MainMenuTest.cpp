@@ -6,6 +6,7 @@
 #include <QToolButton>
 
 #include "MainFixture.h"
+#include "mapwindow/ToolState.h"
 
 namespace tsy::test {
 
@@ -295,6 +296,45 @@ TEST_F(MainMenus, NewDocumentWindowsLieInsideTheArea) {
         EXPECT_TRUE(inside.contains(frame->geometry())) << i << ": " << frame->x() << "," << frame->y() << " "
                                                          << frame->width() << "x" << frame->height();
     }
+}
+
+} // namespace
+} // namespace tsy::test
+
+namespace tsy::test {
+namespace {
+
+QWidget* PaletteTitled(const TMainForm& form, const QString& title) {
+    for (QWidget* w : form.findChildren<QWidget*>())
+        if (w->isWindow() && w->windowTitle() == title) return w;
+    return nullptr;
+}
+
+// The palettes first come up side by side with the document area's top right corner, not
+// on top of each other over the menus.
+TEST_F(MainMenus, PalettesFirstComeUpAtTheAreaTopRightWithoutOverlapping) {
+    form->CreatePalettes();
+    form->move(0, 0);
+    form->resize(1024, 720);
+    QApplication::processEvents();
+    QWidget* tools = PaletteTitled(*form, "Tools");
+    QWidget* styles = PaletteTitled(*form, "Palette");
+    ASSERT_TRUE(tools && styles);
+    form->ShowToolPalette(true);
+    form->StylePalette()->ShowPalette();
+    QApplication::processEvents();
+    const QRect area(form->centralWidget()->mapToGlobal(QPoint(0, 0)), form->centralWidget()->size());
+    EXPECT_TRUE(area.contains(tools->geometry()));
+    EXPECT_TRUE(area.contains(styles->geometry()));
+    EXPECT_FALSE(tools->geometry().intersects(styles->geometry()));
+    EXPECT_GT(tools->x(), area.center().x());
+
+    // Moved by the user, a palette comes back where it was left.
+    tools->move(300, 300);
+    form->ShowToolPalette(false);
+    form->ShowToolPalette(true);
+    QApplication::processEvents();
+    EXPECT_EQ(tools->pos(), QPoint(300, 300));
 }
 
 } // namespace
