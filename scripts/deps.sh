@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-liberation2
-  xvfb xauth imagemagick x11-utils
+  xvfb xauth imagemagick xdotool
   libgif-dev giflib-tools
   gdal-bin
   libsqlite3-dev

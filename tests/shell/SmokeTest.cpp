@@ -1,5 +1,5 @@
 // The real program on a virtual display: it starts on the sample campaign, its window comes
-// up and shows the map, and it goes away when told to.
+// up and shows the map, and File > Exit ends it normally.
 #include <QCoreApplication>
 #include <QImage>
 #include <QSet>
@@ -22,38 +22,55 @@ bool OnPath(const std::string& program) {
 
 // Runs on the virtual display. Every wait is a bounded number of short polls, and the
 // program is killed whatever happened, so nothing outlives the script.
-constexpr const char* Session = R"(#!/bin/sh
+constexpr const char* Session = R"sh(#!/bin/sh
 dir=$(dirname "$0")
 "$1" "$dir/saltmarch.wld" >"$dir/program.log" 2>&1 &
 pid=$!
-found=no
+id=
 i=0
-while [ $i -lt 80 ]; do
-  if ! kill -0 $pid 2>/dev/null; then break; fi
-  if xwininfo -root -tree 2>/dev/null | grep -q '"Tessany": ("tessany"'; then found=yes; break; fi
+while [ $i -lt 80 ] && kill -0 $pid 2>/dev/null; do
+  id=$(xdotool search --onlyvisible --name '^Tessany$' 2>/dev/null | head -n 1)
+  [ -n "$id" ] && break
   i=$((i + 1)); sleep 0.25
 done
-echo "window=$found" >"$dir/result"
+[ -n "$id" ] && echo "window=yes" >"$dir/result" || echo "window=no" >"$dir/result"
 # The window may stand before the map is painted: take shots until one shows more than a
 # few colours.
 i=0
-while [ $found = yes ] && [ $i -lt 40 ]; do
+while [ -n "$id" ] && [ $i -lt 40 ]; do
   import -window root "$dir/shot.png" 2>/dev/null
   colours=$(identify -format '%k' "$dir/shot.png" 2>/dev/null || echo 0)
-  if [ "${colours:-0}" -gt 200 ]; then break; fi
+  [ "${colours:-0}" -gt 200 ] && break
   i=$((i + 1)); sleep 0.25
 done
-if kill -0 $pid 2>/dev/null; then echo "alive=yes" >>"$dir/result"; else echo "alive=no" >>"$dir/result"; fi
-kill -TERM $pid 2>/dev/null
-i=0
-while kill -0 $pid 2>/dev/null && [ $i -lt 20 ]; do i=$((i + 1)); sleep 0.25; done
-kill -KILL $pid 2>/dev/null
-wait $pid 2>/dev/null
-echo "closed=yes" >>"$dir/result"
-)";
+kill -0 $pid 2>/dev/null && echo "alive=yes" >>"$dir/result" || echo "alive=no" >>"$dir/result"
+# File > Exit from the keyboard, as a user leaves: the letter goes once the menu is up.
+shown() { xdotool search --onlyvisible --class tessany 2>/dev/null | wc -l; }
+if [ -n "$id" ]; then
+  for try in 1 2 3; do
+    xdotool windowfocus --sync "$id" 2>/dev/null
+    windows=$(shown)
+    xdotool key --clearmodifiers alt+f 2>/dev/null
+    i=0
+    while [ "$(shown)" -le "$windows" ] && [ $i -lt 20 ]; do i=$((i + 1)); sleep 0.1; done
+    xdotool key x 2>/dev/null
+    i=0
+    while kill -0 $pid 2>/dev/null && [ $i -lt 20 ]; do i=$((i + 1)); sleep 0.25; done
+    kill -0 $pid 2>/dev/null || break
+  done
+fi
+if kill -0 $pid 2>/dev/null; then
+  echo "exit=killed" >>"$dir/result"
+  kill -KILL $pid 2>/dev/null
+  wait $pid 2>/dev/null
+else
+  wait $pid
+  echo "exit=$?" >>"$dir/result"
+fi
+)sh";
 
 TEST(Smoke, TheProgramOpensTheSampleCampaignInAWindowOnAVirtualDisplay) {
-    for (const char* tool : {"xvfb-run", "xwininfo", "import", "identify", "timeout"})
+    for (const char* tool : {"xvfb-run", "xdotool", "import", "identify", "timeout"})
         if (!OnPath(tool)) GTEST_SKIP() << tool << " is not installed (scripts/deps.sh installs it)";
     const std::string program = QCoreApplication::applicationDirPath().toStdString() + "/tessany";
     ASSERT_TRUE(fs::exists(program)) << program;
@@ -66,13 +83,14 @@ TEST(Smoke, TheProgramOpensTheSampleCampaignInAWindowOnAVirtualDisplay) {
 
     // The program's settings go to the test's folder, not the user's; it draws on the virtual
     // display, not on the test programs' offscreen platform.
-    const std::string cmd = "cd '" + dir.Path() + "' && unset QT_QPA_PLATFORM && HOME='" + dir.Path() + "' XDG_CONFIG_HOME='" + dir.Path() +
+    const std::string cmd = "cd '" + dir.Path() + "' && unset QT_QPA_PLATFORM && HOME='" + dir.Path() +
+                            "' XDG_CONFIG_HOME='" + dir.Path() +
                             "' timeout -k 5 90 xvfb-run -a -s '-screen 0 1024x768x24' ./session.sh '" + program +
                             "' >xvfb.log 2>&1";
     const int rc = std::system(cmd.c_str());
     const std::string result = ReadFileBytes(dir.File("result"));
     ASSERT_EQ(rc, 0) << result << ReadFileBytes(dir.File("xvfb.log"));
-    EXPECT_EQ(result, "window=yes\nalive=yes\nclosed=yes\n") << ReadFileBytes(dir.File("program.log"));
+    EXPECT_EQ(result, "window=yes\nalive=yes\nexit=0\n") << ReadFileBytes(dir.File("program.log"));
 
     QImage shot(QString::fromStdString(dir.File("shot.png")));
     ASSERT_FALSE(shot.isNull());
@@ -82,6 +100,10 @@ TEST(Smoke, TheProgramOpensTheSampleCampaignInAWindowOnAVirtualDisplay) {
         for (int x = 0; x < shot.width(); x += 2) colours.insert(shot.pixel(x, y));
     // The map of the region is drawn in far more than a handful of colours.
     EXPECT_GT(colours.size(), 200) << "the screen shows " << colours.size() << " colours";
+
+    // Looking is not editing: the campaign's files are as they were.
+    for (const char* f : {"saltmarch.wld", "saltmarch.lym", "saltmarch.LNK", "saltmarch.lyn"})
+        EXPECT_EQ(ReadFileBytes(dir.File(f)), ReadFileBytes(SourceDir() + "/examples/" + f)) << f;
 }
 
 } // namespace
