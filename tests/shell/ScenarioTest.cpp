@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 
 #include "MainFixture.h"
 #include "images/Imager.h"
@@ -13,7 +14,6 @@
 #include "notes/MDIEdit.h"
 #include "platform/System.h"
 #include "support/GuiDriver.h"
-
 
 namespace tsy::test {
 namespace {
@@ -24,6 +24,7 @@ class Scenario : public MainFixture {
   protected:
     void SetUp() override {
         MainFixture::SetUp();
+        ResetDrawingState();
         tools::ResetToolState();
         const fs::path examples = fs::path(SourceDir()) / "examples";
         for (const auto& e : fs::directory_iterator(examples))
@@ -31,12 +32,13 @@ class Scenario : public MainFixture {
     }
     void TearDown() override {
         tools::ResetToolState();
+        ResetDrawingState();
         MainFixture::TearDown();
     }
 
     TMapper& Front() {
         TMapper* m = TMainForm::MapperOf(form->ActiveDocument());
-        EXPECT_NE(m, nullptr);
+        if (!m) throw std::runtime_error("the active window is no map window");
         return *m;
     }
     // The next chooser takes the first entry that starts with prefix.
