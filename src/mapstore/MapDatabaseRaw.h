@@ -1,6 +1,7 @@
 #pragma once
 // Fields of a 43-byte index entry read straight from its bytes, so the scans can reject most
 // entries without decoding them. Private to the store.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -60,12 +61,44 @@ template <class ToWorld> [[gnu::flatten]] inline TLongRect ScaledBounds(const ui
     return e.Bounds;
 }
 
+// False when entry p's extent, scaled by any ExtentScaler-like toWorld, cannot meet q: a
+// pixel extent is bounded from above by a multiply, so most entries far from a small query
+// are passed over without scaling them exactly. True means: test exactly.
+template <class ToWorld> inline bool MayMeet(const uint8_t* p, const ToWorld& toWorld, const TLongRect& q) {
+    const uint8_t kind = Kind(p);
+    if (!PixelExtent(kind)) return true;
+    const TLongRect b = Bounds(p);
+    int64_t cx, cy, dx, dy;
+    if (kind == okLabel) {
+        cx = b.Left, cy = b.Top;
+        dx = toWorld.AtMost(int64_t{b.Right} - b.Left), dy = toWorld.AtMost(int64_t{b.Bottom} - b.Top);
+    } else {
+        const TLongPoint a = Anchor(p);
+        cx = a.X, cy = a.Y;
+        if (kind == okSymbol) {
+            dx = dy = toWorld.AtMost((int64_t{b.Right} - a.X) * 2) / 2 + 1;
+        } else {
+            dx = toWorld.AtMost(int64_t{b.Right} - a.X), dy = toWorld.AtMost(int64_t{b.Bottom} - a.Y);
+        }
+    }
+    return (cx + dx >= q.Left) & (cx - dx <= q.Right) & (cy + dy >= q.Top) & (cy - dy <= q.Bottom);
+}
+
 // PixelsToWorld for one view, remembering recent results: the extents of a layer's symbols
 // and markers come in few sizes, and a pass would otherwise divide twice per entry.
 class ExtentScaler {
 public:
     explicit ExtentScaler(const TViewTransform& view) : view_(view) {
         if (view.ScaleNum <= 0 || view.ScaleDen <= 0) throw ERangeError();
+        perPixel_ = (static_cast<uint64_t>(view.ScaleDen) + static_cast<uint64_t>(view.ScaleNum) - 1) /
+                    static_cast<uint64_t>(view.ScaleNum);
+    }
+    // At least |(*this)(v)|, by a multiply: for passing over entries far from a query before
+    // their extent is scaled exactly.
+    int64_t AtMost(int64_t v) const {
+        const uint64_t mag = v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
+        constexpr uint64_t kCap = uint64_t{1} << 33; // beyond every saturated result
+        return mag >= kCap ? static_cast<int64_t>(kCap) : static_cast<int64_t>(std::min(mag * perPixel_ + 1, kCap));
     }
     const TViewTransform& View() const { return view_; }
     int64_t operator()(int64_t v) {
@@ -81,6 +114,7 @@ private:
     };
     static constexpr size_t kSlots = 64;
     TViewTransform view_;
+    uint64_t perPixel_ = 1; // world units per pixel, rounded up
     Slot slots_[kSlots];
 };
 

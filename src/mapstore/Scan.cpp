@@ -99,7 +99,7 @@ bool TMapDatabase::NextPaintObject(const TViewTransform& view, uint16_t& n, std:
     raw::ExtentScaler& scale = ScalerFor(view);
     while (const uint8_t* p = entryAt(Cursor)) {
         // Entries are tested on their bytes; only one that is taken is decoded.
-        if (Eligible(p)) {
+        if (Eligible(p) && (ShowNames || raw::MayMeet(p, scale, QueryRect))) {
             const uint8_t kind = raw::Kind(p);
             const TLongRect bounds = raw::ScaledBounds(p, scale);
             bool taken = Meet(QueryRect, bounds);
@@ -159,7 +159,7 @@ bool TMapDatabase::HitTest(const TViewTransform& view, int32_t& bestDist, uint16
     while (Cursor != 0 && !found) {
         const uint8_t* p = entryAt(Cursor);
         if (!p) break;
-        if (Eligible(p)) {
+        if (Eligible(p) && raw::MayMeet(p, scale, QueryRect)) {
             const TLongRect bounds = raw::ScaledBounds(p, scale);
             if (Meet(QueryRect, bounds)) {
                 TObjEntry e = raw::Decode(p);
