@@ -1,7 +1,12 @@
 // A game master's session on the sample campaign, played through the main window and the
 // map window's events: drawing on two levels, a note linked and followed, a jump to the
-// dungeon and back, the player view, a printed page, and the world saved and opened again.
+// dungeon and back, the player view, a printed page, and the world saved and opened again;
+// the read-me's tour; and every menu item with its dialog cancelled.
+#include <QApplication>
 #include <QCoreApplication>
+#include <QMenu>
+#include <QPointer>
+#include <QTimer>
 #include <QToolButton>
 #include <algorithm>
 #include <filesystem>
@@ -12,6 +17,7 @@
 #include "images/Imager.h"
 #include "mapwindow/ToolState.h"
 #include "notes/MDIEdit.h"
+#include "notes/NoteStore.h"
 #include "platform/System.h"
 #include "support/GuiDriver.h"
 
@@ -395,6 +401,64 @@ TEST_F(Scenario, TheReadmeTourOfTheRegion) {
     EXPECT_NE(gm.copy(camp), players.copy(camp));
     EXPECT_EQ(gm.copy(village), players.copy(village));
     EXPECT_TRUE(ui.Messages.empty()) << ui.Texts().front();
+}
+
+// Every item of every menu, with the map window, a note window or no window in front and
+// every dialog cancelled: nothing breaks, nothing is lost, and the only messages are the
+// plain ones of the unfinished commands.
+TEST_F(Scenario, EveryMenuItemWithItsDialogCancelled) {
+    const auto cancelAll = [] { SetModalRunner([](QDialog&) { return int(QDialog::Rejected); }); };
+    cancelAll();
+    // Dialogs that run their own loop are closed as soon as they are up.
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [] {
+        if (QWidget* w = QApplication::activeModalWidget()) w->close();
+    });
+    closer.start(0);
+    form->OpenWorld(File("saltmarch.wld"));
+    const std::string region = File("saltmarch.lym"), town = File("brackwater.lym");
+    const size_t regionObjects = ReadLayerObjects(region).size(), townObjects = ReadLayerObjects(town).size();
+    const auto topics = [this] {
+        std::vector<std::string> v;
+        std::string t;
+        for (int i = 0; ReadTopic(File("saltmarch.lyn"), i, t) == 0; ++i) v.push_back(t);
+        return v;
+    };
+    const std::vector<std::string> notes = topics();
+    ASSERT_EQ(notes.size(), 17u);
+    std::vector<std::string> unexpected;
+    auto sweep = [&](const std::string& state) {
+        std::vector<std::pair<std::string, QPointer<QAction>>> items;
+        for (QMenu* menu : form->MenuBarMenus())
+            for (QAction* a : menu->findChildren<QAction*>())
+                if (!a->isSeparator() && !a->menu() && a->objectName() != "Exit1" && a->objectName() != "NewWorld1")
+                    items.emplace_back(menu->title().toStdString() + " " + a->text().toStdString(), a);
+        ASSERT_GT(items.size(), 20u) << state;
+        for (auto& [name, a] : items) {
+            form->File1Click();
+            if (!a || !a->isEnabled()) continue;
+            ui.Messages.clear();
+            a->trigger();
+            QCoreApplication::processEvents();
+            for (const std::string& t : ui.Texts())
+                if (t != "Not yet implemented") unexpected.push_back(state + ": " + name + ": " + t);
+        }
+    };
+    sweep("map");
+    ASSERT_TRUE(DoubleClickNamed(Front(), region, "Greyhallow"));
+    ASSERT_NE(qobject_cast<TEditForm*>(TMainForm::DocumentOf(form->ActiveDocument())), nullptr);
+    cancelAll();
+    sweep("note");
+    while (!form->DocumentFrames().isEmpty()) {
+        form->DocumentFrames().front()->close();
+        QCoreApplication::processEvents();
+    }
+    sweep("no window");
+    EXPECT_TRUE(unexpected.empty()) << unexpected.front();
+    EXPECT_EQ(World().MapLayers.Count(), 3);
+    EXPECT_EQ(ReadLayerObjects(region).size(), regionObjects);
+    EXPECT_EQ(ReadLayerObjects(town).size(), townObjects);
+    EXPECT_EQ(topics(), notes);
 }
 
 } // namespace
