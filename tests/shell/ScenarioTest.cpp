@@ -47,7 +47,7 @@ class Scenario : public MainFixture {
         if (!m) throw std::runtime_error("the active window is no map window");
         return *m;
     }
-    // The next chooser takes the first entry that starts with prefix.
+    // From now on a chooser takes its first entry that starts with prefix ("" takes the first).
     void AnswerWith(const std::string& prefix) {
         SetModalRunner([this, prefix](QDialog& dlg) {
             auto* sel = dynamic_cast<TLayerSelect*>(&dlg);
@@ -94,7 +94,8 @@ class Scenario : public MainFixture {
     }
     void Follow() { QCoreApplication::sendPostedEvents(form.get()); }
     // Double-clicks the middle of the object named name with the select tool and follows its
-    // links; a chooser of several links takes the entry starting with choice.
+    // links; a chooser of several links takes the entry starting with choice, and so do the
+    // choosers after it until the runner is changed.
     bool DoubleClickNamed(TMapper& w, const std::string& file, const std::string& name,
                           const std::string& choice = "") {
         auto o = Named(file, name);
