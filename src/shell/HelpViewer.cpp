@@ -8,6 +8,7 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTextBrowser>
@@ -36,6 +37,7 @@ THelpViewer::THelpViewer(QWidget* parent) : QWidget(parent, Qt::Window) {
     SearchBtn = new QPushButton("&Search", this);
     BackBtn = new QPushButton("&Back", this);
     HelpOnHelpBtn = new QPushButton("&How to Use Help", this);
+    CloseBtn = new QPushButton("Close", this);
     BackBtn->setEnabled(false);
 
     auto* buttons = new QHBoxLayout;
@@ -44,6 +46,7 @@ THelpViewer::THelpViewer(QWidget* parent) : QWidget(parent, Qt::Window) {
     buttons->addWidget(BackBtn);
     buttons->addWidget(HelpOnHelpBtn);
     buttons->addStretch();
+    buttons->addWidget(CloseBtn);
 
     TopicList = new QTreeWidget;
     TopicList->setObjectName("TopicList");
@@ -96,6 +99,10 @@ THelpViewer::THelpViewer(QWidget* parent) : QWidget(parent, Qt::Window) {
     connect(SearchBtn, &QPushButton::clicked, this, [this] { ShowSearch(Utf8(KeywordEdit->text())); });
     connect(BackBtn, &QPushButton::clicked, this, [this] { GoBack(); });
     connect(HelpOnHelpBtn, &QPushButton::clicked, this, [this] { ShowPage(HelpOnHelpPage); });
+    connect(CloseBtn, &QPushButton::clicked, this, &QWidget::close);
+    // Esc closes the viewer also where no window manager offers a close box.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, &QWidget::close);
     const auto topicChosen = [this](QTreeWidgetItem* item) {
         const QString id = item->data(0, PageIdRole).toString();
         if (!id.isEmpty()) ShowPage(Utf8(id));

@@ -46,6 +46,7 @@ class THelpViewer : public QWidget {
     QPushButton* SearchBtn;
     QPushButton* BackBtn;
     QPushButton* HelpOnHelpBtn;
+    QPushButton* CloseBtn;
     QTabWidget* Tabs;
     QTreeWidget* TopicList;     // every page, in file order, under its group
     QLineEdit* KeywordEdit;

@@ -5,6 +5,7 @@
 #include <QTabWidget>
 #include <QTextBrowser>
 #include <QUrl>
+#include <QShortcut>
 #include <gtest/gtest.h>
 #include <regex>
 #include <set>
@@ -174,6 +175,19 @@ TEST(HelpViewer, LinksAndBack) {
     EXPECT_EQ(v.CurrentPage(), "contents");
     HelpTopic("no such page");
     EXPECT_EQ(v.CurrentPage(), "contents");
+}
+
+TEST(HelpViewer, CloseButtonAndEscapeCloseIt) {
+    HelpContents();
+    THelpViewer& v = Viewer();
+    v.CloseBtn->click();
+    EXPECT_FALSE(v.isVisible());
+    HelpContents();
+    ASSERT_TRUE(v.isVisible());
+    // Sent key events do not trigger shortcuts, so the Esc shortcut is found and fired.
+    for (QShortcut* s : v.findChildren<QShortcut*>())
+        if (s->key() == QKeySequence(Qt::Key_Escape)) emit s->activated();
+    EXPECT_FALSE(v.isVisible());
 }
 
 TEST(HelpViewer, DialogHelpButtonsShowTheirPages) {
