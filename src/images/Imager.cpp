@@ -13,6 +13,7 @@
 #include <cstring>
 #include <exception>
 
+#include "controls/FramePlacement.h"
 #include "images/GifDecoder.h"
 #include "images/ImageHost.h"
 #include "images/Regdlg.h"
@@ -31,15 +32,6 @@ namespace {
 
 // The main window finds a document's menus by this property (their group number).
 constexpr const char* GroupProperty = "GroupIndex";
-
-int16_t Clamp16(int v) {
-    return static_cast<int16_t>(std::clamp(v, -32768, 32767));
-}
-
-QWidget* FrameOf(const QWidget* w) {
-    QWidget* parent = w->parentWidget();
-    return parent && qobject_cast<QMdiSubWindow*>(parent) ? parent : const_cast<QWidget*>(w);
-}
 
 QImage ImageFromBitmap(const Bitmap& b) {
     QImage image(b.Width(), b.Height(), QImage::Format_ARGB32);
@@ -199,26 +191,9 @@ void TImager::RegisterAsBackdrop1Click() {
     host_.RepaintMapWindows();
 }
 
-TWindowPlacement TImager::WindowPlacement() const {
-    const QWidget* frame = FrameOf(this);
-    TWindowPlacement p;
-    p.State = frame->isMinimized() ? 1 : frame->isMaximized() ? 2 : 0;
-    const QRect g = frame->geometry();
-    p.Height = Clamp16(g.height());
-    p.Width = Clamp16(g.width());
-    p.Left = Clamp16(g.left());
-    p.Top = Clamp16(g.top());
-    return p;
-}
+TWindowPlacement TImager::WindowPlacement() const { return FramePlacement(this); }
 
-void TImager::SetWindowPlacement(const TWindowPlacement& p) {
-    QWidget* frame = FrameOf(this);
-    const Qt::WindowStates keep = frame->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized);
-    frame->setWindowState(p.State == 1   ? keep | Qt::WindowMinimized
-                          : p.State == 2 ? keep | Qt::WindowMaximized
-                                         : keep);
-    frame->setGeometry(p.Left, p.Top, p.Width, p.Height);
-}
+void TImager::SetWindowPlacement(const TWindowPlacement& p) { SetFramePlacement(this, p); }
 
 void TImager::closeEvent(QCloseEvent* e) {
     QWidget::closeEvent(e);

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "controls/FramePlacement.h"
 #include "mapwindow/MapHost.h"
 #include "platform/qt/ImageCanvas.h"
 #include "world/World.h"
@@ -437,29 +438,8 @@ void TMapper::FormDblClick() { FollowLinks(); }
 
 // --- Placement ---
 
-namespace {
-int16_t Clamp16(int v) { return static_cast<int16_t>(std::clamp(v, -32768, 32767)); }
-} // namespace
+TWindowPlacement TMapper::WindowPlacement() const { return FramePlacement(this); }
 
-TWindowPlacement TMapper::WindowPlacement() const {
-    const QWidget* frame = parentWidget() && qobject_cast<QMdiSubWindow*>(parentWidget()) ? parentWidget() : this;
-    TWindowPlacement p;
-    p.State = frame->isMinimized() ? 1 : frame->isMaximized() ? 2 : 0;
-    const QRect g = frame->geometry();
-    p.Height = Clamp16(g.height());
-    p.Width = Clamp16(g.width());
-    p.Left = Clamp16(g.left());
-    p.Top = Clamp16(g.top());
-    return p;
-}
-
-void TMapper::SetWindowPlacement(const TWindowPlacement& p) {
-    QWidget* frame = parentWidget() && qobject_cast<QMdiSubWindow*>(parentWidget()) ? parentWidget() : this;
-    const Qt::WindowStates keep = frame->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized);
-    frame->setWindowState(p.State == 1   ? keep | Qt::WindowMinimized
-                          : p.State == 2 ? keep | Qt::WindowMaximized
-                                         : keep);
-    frame->setGeometry(p.Left, p.Top, p.Width, p.Height);
-}
+void TMapper::SetWindowPlacement(const TWindowPlacement& p) { SetFramePlacement(this, p); }
 
 } // namespace tsy

@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "controls/FramePlacement.h"
 #include "notes/NoteHost.h"
 #include "notes/NoteStore.h"
 #include "platform/Dialogs.h"
@@ -626,30 +627,9 @@ TWindowData TEditForm::SaveWindowData() {
     return TNoteWindowData{caption_, NoteNumber};
 }
 
-namespace {
-int16_t Clamp16(int v) {
-    return static_cast<int16_t>(std::clamp(v, -32768, 32767));
-}
-} // namespace
+TWindowPlacement TEditForm::WindowPlacement() const { return FramePlacement(this); }
 
-TWindowPlacement TEditForm::WindowPlacement() const {
-    const QWidget* frame = qobject_cast<QMdiSubWindow*>(parentWidget()) ? parentWidget() : this;
-    TWindowPlacement p;
-    p.State = frame->isMinimized() ? 1 : frame->isMaximized() ? 2 : 0;
-    const QRect g = frame->geometry();
-    p.Height = Clamp16(g.height());
-    p.Width = Clamp16(g.width());
-    p.Left = Clamp16(g.left());
-    p.Top = Clamp16(g.top());
-    return p;
-}
-
-void TEditForm::SetWindowPlacement(const TWindowPlacement& p) {
-    QWidget* frame = qobject_cast<QMdiSubWindow*>(parentWidget()) ? parentWidget() : this;
-    const Qt::WindowStates keep = frame->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized);
-    frame->setWindowState(p.State == 1 ? keep | Qt::WindowMinimized : p.State == 2 ? keep | Qt::WindowMaximized : keep);
-    frame->setGeometry(p.Left, p.Top, p.Width, p.Height);
-}
+void TEditForm::SetWindowPlacement(const TWindowPlacement& p) { SetFramePlacement(this, p); }
 
 void TEditForm::closeEvent(QCloseEvent* e) {
     // A window the main window has already asked does not ask again.
