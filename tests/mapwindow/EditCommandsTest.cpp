@@ -11,30 +11,11 @@
 #include "platform/RecordingCanvas.h"
 #include "platform/System.h"
 #include "platform/qt/QtServices.h"
+#include "support/GuiDriver.h"
 #include "support/ScriptedDialogs.h"
 
 namespace tsy::test {
 namespace {
-
-// The live objects of a layer file, in entry order (deleted entries left out).
-std::vector<std::unique_ptr<TMapObj>> LiveObjects(const std::string& file) {
-    std::vector<std::unique_ptr<TMapObj>> out;
-    TMapDatabase db(file, TMapDatabase::OpenMode::ReadOnly);
-    for (int n = 1; n <= db.Count(); ++n) {
-        TObjEntry e;
-        std::unique_ptr<TMapObj> obj;
-        if (db.ReadEntry(static_cast<uint16_t>(n), e) && e.DataPos > 0 && db.LoadObject(static_cast<uint16_t>(n), obj))
-            out.push_back(std::move(obj));
-    }
-    db.Close();
-    return out;
-}
-
-std::vector<TLongPoint> Nodes(const TMapObj& o) {
-    std::vector<TLongPoint> v;
-    for (int i = 1; i <= o.NodeCount; ++i) v.push_back(o.GetNode(i));
-    return v;
-}
 
 class EditCommandsTest : public ::testing::Test {
 protected:
@@ -115,15 +96,15 @@ TEST_F(EditCommandsTest, CopyBetweenTwoMarkedNodesTakesThatPieceInEitherOrder) {
     m->Copy1Click();
     ASSERT_TRUE(host.ClipObject());
     EXPECT_EQ(host.ClipObject()->Kind(), okLine);
-    EXPECT_EQ(Nodes(*host.ClipObject()), (std::vector<TLongPoint>{at(3), at(4), at(5), at(6), at(7)}));
+    EXPECT_EQ(NodesOf(*host.ClipObject()), (std::vector<TLongPoint>{at(3), at(4), at(5), at(6), at(7)}));
 
     NodePress(*m, at(7).X, at(7).Y);
     NodePress(*m, at(3).X, at(3).Y, ssLeft | ssAlt);
     ASSERT_EQ(m->NodeIndex, 7);
     // With the node tool, Cut copies.
     m->Cut1Click();
-    EXPECT_EQ(Nodes(*host.ClipObject()), (std::vector<TLongPoint>{at(7), at(6), at(5), at(4), at(3)}));
-    EXPECT_EQ(LiveObjects(file).size(), 1u);
+    EXPECT_EQ(NodesOf(*host.ClipObject()), (std::vector<TLongPoint>{at(7), at(6), at(5), at(4), at(3)}));
+    EXPECT_EQ(ReadLayerObjects(file).size(), 1u);
 
     // Without a second mark the stored object, not the pending edits.
     m->JoinMarked = false;
@@ -131,7 +112,7 @@ TEST_F(EditCommandsTest, CopyBetweenTwoMarkedNodesTakesThatPieceInEitherOrder) {
     m->SelObject->SetNode(1, {5, 5});
     m->EditsPending = true;
     m->Copy1Click();
-    EXPECT_EQ(Nodes(*host.ClipObject()), pts);
+    EXPECT_EQ(NodesOf(*host.ClipObject()), pts);
 }
 
 TEST_F(EditCommandsTest, CutThenPasteInAnotherWindowPutsItBackOnThatLevel) {
@@ -144,22 +125,22 @@ TEST_F(EditCommandsTest, CutThenPasteInAnotherWindowPutsItBackOnThatLevel) {
     a->Cut1Click();
     EXPECT_FALSE(a->Selected);
     ASSERT_TRUE(host.ClipObject());
-    auto objs = LiveObjects(file);
+    auto objs = ReadLayerObjects(file);
     ASSERT_EQ(objs.size(), 1u);
-    EXPECT_EQ(Nodes(*objs[0]), (std::vector<TLongPoint>{{200, 200}, {220, 220}}));
+    EXPECT_EQ(NodesOf(*objs[0]), (std::vector<TLongPoint>{{200, 200}, {220, 220}}));
     (void)keep;
 
     b->Paste1Click();
-    objs = LiveObjects(file);
+    objs = ReadLayerObjects(file);
     ASSERT_EQ(objs.size(), 2u);
-    EXPECT_EQ(Nodes(*objs[1]), (std::vector<TLongPoint>{{30, 30}, {90, 60}}));
+    EXPECT_EQ(NodesOf(*objs[1]), (std::vector<TLongPoint>{{30, 30}, {90, 60}}));
     EXPECT_EQ(objs[1]->Entry.Level, 2);
 
     // The clipboard keeps it: a second paste adds another, identical copy.
     b->Paste1Click();
-    objs = LiveObjects(file);
+    objs = ReadLayerObjects(file);
     ASSERT_EQ(objs.size(), 3u);
-    EXPECT_EQ(Nodes(*objs[2]), Nodes(*objs[1]));
+    EXPECT_EQ(NodesOf(*objs[2]), NodesOf(*objs[1]));
     EXPECT_EQ(objs[2]->Entry.Level, 2);
     EXPECT_EQ(objs[2]->Entry.Bounds, objs[1]->Entry.Bounds);
 }
@@ -181,13 +162,13 @@ TEST_F(EditCommandsTest, AHotSpotPastedIntoAnotherLayerLeavesItsLinksBehind) {
     SelectObject(*m, 1, 1);
     m->Cut1Click();
     m->Paste1Click();
-    auto objs = LiveObjects(drawing);
+    auto objs = ReadLayerObjects(drawing);
     ASSERT_EQ(objs.size(), 1u);
     EXPECT_EQ(objs[0]->Entry.LinkPos, 0);
     // Back into its own layer it is the hot spot it was.
     host.world.DrawingLayer = 1;
     m->Paste1Click();
-    objs = LiveObjects(source);
+    objs = ReadLayerObjects(source);
     ASSERT_EQ(objs.size(), 1u);
     EXPECT_EQ(objs[0]->Entry.LinkPos, 1234);
 }
@@ -199,7 +180,7 @@ TEST_F(EditCommandsTest, PasteNeedsADrawingLayerAndAClipObject) {
     host.ClipObject() = std::make_unique<TMapLine>();
     host.world.DrawingLayer = -1;
     m->Paste1Click();
-    EXPECT_TRUE(LiveObjects(file).empty());
+    EXPECT_TRUE(ReadLayerObjects(file).empty());
 }
 
 TEST_F(EditCommandsTest, RenamingRewritesInPlaceOrAppendsByLength) {
@@ -215,23 +196,23 @@ TEST_F(EditCommandsTest, RenamingRewritesInPlaceOrAppendsByLength) {
     m->EditObjectName1Click();
     ASSERT_EQ(ui.Prompts.size(), 1u);
     EXPECT_EQ(ui.Prompts[0], "Object Name");
-    auto objs = LiveObjects(file);
+    auto objs = ReadLayerObjects(file);
     EXPECT_EQ(objs[0]->Name, "Ford");
     EXPECT_EQ(objs[0]->Entry.DataPos, pos);
     EXPECT_EQ(files::Size(file), size);
 
     ui.Inputs.push_back("Crossing");
     m->EditObjectName1Click();
-    objs = LiveObjects(file);
+    objs = ReadLayerObjects(file);
     EXPECT_EQ(objs[0]->Name, "Crossing");
     EXPECT_EQ(objs[0]->Entry.DataPos, size);
     EXPECT_GT(files::Size(file), size);
-    EXPECT_EQ(Nodes(*objs[0]), (std::vector<TLongPoint>{{30, 30}, {90, 60}}));
+    EXPECT_EQ(NodesOf(*objs[0]), (std::vector<TLongPoint>{{30, 30}, {90, 60}}));
     EXPECT_EQ(objs[1]->Name, "");
 
     // Cancel keeps the name.
     m->EditObjectName1Click();
-    EXPECT_EQ(LiveObjects(file)[0]->Name, "Crossing");
+    EXPECT_EQ(ReadLayerObjects(file)[0]->Name, "Crossing");
 }
 
 TEST_F(EditCommandsTest, ARenamedLabelsBoxFitsItsNewText) {
@@ -251,7 +232,7 @@ TEST_F(EditCommandsTest, ARenamedLabelsBoxFitsItsNewText) {
     ui.Inputs.push_back("Ashford Crossing");
     m->EditObjectName1Click();
     EXPECT_GT(m->SelRect.Width(), before);
-    auto objs = LiveObjects(file);
+    auto objs = ReadLayerObjects(file);
     ASSERT_EQ(objs.size(), 1u);
     EXPECT_EQ(objs[0]->Name, "Ashford Crossing");
     // Stored in pixels: the box as the window shows it.
@@ -272,7 +253,7 @@ TEST_F(EditCommandsTest, GMOnlyWithPlayerViewMakesTheObjectVanish) {
     m->GMOnlyToggle1Click();
     EXPECT_FALSE(m->Selected);
     EXPECT_EQ(g.Color(100, 75), 0xFFFFFF);
-    auto objs = LiveObjects(file);
+    auto objs = ReadLayerObjects(file);
     ASSERT_EQ(objs.size(), 1u);
     EXPECT_EQ(objs[0]->Entry.GMOnly, 1);
     EXPECT_EQ(objs[0]->Entry.Bounds, (TLongRect{50, 50, 150, 100}));
@@ -283,7 +264,7 @@ TEST_F(EditCommandsTest, GMOnlyWithPlayerViewMakesTheObjectVanish) {
     SelectObject(*m, 0, 1);
     m->GMOnlyToggle1Click();
     EXPECT_TRUE(m->Selected);
-    EXPECT_EQ(LiveObjects(file)[0]->Entry.GMOnly, 0);
+    EXPECT_EQ(ReadLayerObjects(file)[0]->Entry.GMOnly, 0);
 }
 
 TEST_F(EditCommandsTest, GMOnlyInPlayerViewKeepsPendingNodeEdits) {
@@ -299,7 +280,7 @@ TEST_F(EditCommandsTest, GMOnlyInPlayerViewKeepsPendingNodeEdits) {
     ASSERT_TRUE(m->EditsPending);
     m->GMOnlyToggle1Click();
     EXPECT_FALSE(m->Selected);
-    const auto objs = LiveObjects(file);
+    const auto objs = ReadLayerObjects(file);
     ASSERT_EQ(objs.size(), 1u);
     EXPECT_EQ(objs[0]->Entry.GMOnly, 1);
     EXPECT_EQ(objs[0]->GetNode(2), (TLongPoint{60, 50}));
@@ -315,7 +296,7 @@ TEST_F(EditCommandsTest, BringToFrontGivesTheObjectTheLastEntry) {
     SelectObject(*m, 0, 1);
     m->BringToFront1Click();
     EXPECT_EQ(m->SelIndex, 3);
-    const auto objs = LiveObjects(file);
+    const auto objs = ReadLayerObjects(file);
     ASSERT_EQ(objs.size(), 2u);
     EXPECT_EQ(objs[1]->Entry.Bounds, (TLongRect{50, 50, 150, 100}));
     m->Selected = false;

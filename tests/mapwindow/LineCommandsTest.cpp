@@ -10,29 +10,11 @@
 #include "mapwindow/ToolState.h"
 #include "platform/RecordingCanvas.h"
 #include "platform/System.h"
+#include "support/GuiDriver.h"
 #include "support/ScriptedDialogs.h"
 
 namespace tsy::test {
 namespace {
-
-std::vector<std::unique_ptr<TMapObj>> LiveObjects(const std::string& file) {
-    std::vector<std::unique_ptr<TMapObj>> out;
-    TMapDatabase db(file, TMapDatabase::OpenMode::ReadOnly);
-    for (int n = 1; n <= db.Count(); ++n) {
-        TObjEntry e;
-        std::unique_ptr<TMapObj> obj;
-        if (db.ReadEntry(static_cast<uint16_t>(n), e) && e.DataPos > 0 && db.LoadObject(static_cast<uint16_t>(n), obj))
-            out.push_back(std::move(obj));
-    }
-    db.Close();
-    return out;
-}
-
-std::vector<TLongPoint> Nodes(const TMapObj& o) {
-    std::vector<TLongPoint> v;
-    for (int i = 1; i <= o.NodeCount; ++i) v.push_back(o.GetNode(i));
-    return v;
-}
 
 // A host that answers the fractal dialog and the layer chooser, and counts repaints.
 class LineHost : public TestHost {
@@ -119,7 +101,7 @@ TEST_F(LineCommandsTest, FilterAsksForAWidthAndReportsTheThinning) {
     EXPECT_EQ(ui.Texts(), std::vector<std::string>{"No. points thinned from 10 to 4"});
     EXPECT_EQ(ui.Messages[0].Kind, MsgKind::Information);
     const std::vector<TLongPoint> corners{{20, 20}, {100, 20}, {100, 100}, {180, 100}};
-    EXPECT_EQ(Nodes(*LiveObjects(file)[0]), corners);
+    EXPECT_EQ(NodesOf(*ReadLayerObjects(file)[0]), corners);
     // The outline follows, the current node stays on the line.
     EXPECT_EQ(m->EditCount(), 4);
     EXPECT_LE(m->NodeIndex, 4);
@@ -131,7 +113,7 @@ TEST_F(LineCommandsTest, FilterAsksForAWidthAndReportsTheThinning) {
     // A text that is no number is the platform's conversion error; nothing changes.
     ui.Inputs.push_back("wide");
     EXPECT_ANY_THROW(m->Filter1Click());
-    EXPECT_EQ(Nodes(*LiveObjects(file)[0]), corners);
+    EXPECT_EQ(NodesOf(*ReadLayerObjects(file)[0]), corners);
 }
 
 TEST_F(LineCommandsTest, SmoothPutsAMidpointBetweenTwoPoints) {
@@ -140,7 +122,7 @@ TEST_F(LineCommandsTest, SmoothPutsAMidpointBetweenTwoPoints) {
     auto m = Window();
     Press(*m, 20, 20);
     m->Smooth1Click();
-    EXPECT_EQ(Nodes(*LiveObjects(file)[0]), (std::vector<TLongPoint>{{20, 20}, {40, 20}, {60, 20}}));
+    EXPECT_EQ(NodesOf(*ReadLayerObjects(file)[0]), (std::vector<TLongPoint>{{20, 20}, {40, 20}, {60, 20}}));
     EXPECT_EQ(m->EditCount(), 3);
 }
 
@@ -169,7 +151,7 @@ TEST_F(LineCommandsTest, FractalRoughensTheMarkedRangeAsAPendingEdit) {
     // The range keeps its ends; the file has not changed yet.
     EXPECT_EQ(m->EditPoints[m->NodeIndex - 1], (ScreenPoint{100, 150}));
     EXPECT_EQ(m->EditPoints[m->JoinNode - 1], (ScreenPoint{260, 150}));
-    EXPECT_EQ(LiveObjects(file)[0]->NodeCount, 5);
+    EXPECT_EQ(ReadLayerObjects(file)[0]->NodeCount, 5);
     m->AbandonEdits1Click();
     EXPECT_EQ(m->EditCount(), 5);
 }
@@ -184,14 +166,14 @@ TEST_F(LineCommandsTest, ConvertingARectangleGivesAClosedFivePointOutline) {
     m->ToLineClick();
     Press(*m, 200, 50);
     m->ToPolygonClick();
-    const auto objs = LiveObjects(file);
+    const auto objs = ReadLayerObjects(file);
     ASSERT_EQ(objs.size(), 2u);
     const std::vector<TLongPoint> outline{{50, 50}, {50, 100}, {150, 100}, {150, 50}, {50, 50}};
     ASSERT_EQ(objs[0]->Kind(), okLine);
-    EXPECT_EQ(Nodes(*objs[0]), outline);
+    EXPECT_EQ(NodesOf(*objs[0]), outline);
     EXPECT_EQ(static_cast<const TMapLine&>(*objs[0]).Pen.Color, 0x0000FFu);
     ASSERT_EQ(objs[1]->Kind(), okRegion);
-    EXPECT_EQ(Nodes(*objs[1])[2], (TLongPoint{300, 100}));
+    EXPECT_EQ(NodesOf(*objs[1])[2], (TLongPoint{300, 100}));
     EXPECT_EQ(static_cast<const TMapRegion&>(*objs[1]).Fill.Color, 0x123456u);
     // The selection is the converted object.
     EXPECT_EQ(m->SelObject->Kind(), okRegion);
@@ -208,10 +190,10 @@ TEST_F(LineCommandsTest, BreakCutsBeforeTheCurrentNode) {
     EXPECT_TRUE(m->BreakAction()->isVisible());
     m->Break1Click();
     EXPECT_FALSE(m->Selected);
-    const auto objs = LiveObjects(file);
+    const auto objs = ReadLayerObjects(file);
     ASSERT_EQ(objs.size(), 2u);
-    EXPECT_EQ(Nodes(*objs[0]), (std::vector<TLongPoint>(kTen.begin(), kTen.begin() + 3)));
-    EXPECT_EQ(Nodes(*objs[1]), (std::vector<TLongPoint>(kTen.begin() + 3, kTen.end())));
+    EXPECT_EQ(NodesOf(*objs[0]), (std::vector<TLongPoint>(kTen.begin(), kTen.begin() + 3)));
+    EXPECT_EQ(NodesOf(*objs[1]), (std::vector<TLongPoint>(kTen.begin() + 3, kTen.end())));
 }
 
 TEST_F(LineCommandsTest, BreakingARegionMakesItALineFirst) {
@@ -221,11 +203,11 @@ TEST_F(LineCommandsTest, BreakingARegionMakesItALineFirst) {
     Press(*m, 100, 100);
     ASSERT_EQ(m->NodeIndex, 3);
     m->Break1Click();
-    const auto objs = LiveObjects(file);
+    const auto objs = ReadLayerObjects(file);
     ASSERT_EQ(objs.size(), 2u);
     EXPECT_EQ(objs[0]->Kind(), okLine);
-    EXPECT_EQ(Nodes(*objs[0]), (std::vector<TLongPoint>{{20, 20}, {100, 20}}));
-    EXPECT_EQ(Nodes(*objs[1]), (std::vector<TLongPoint>{{100, 100}, {20, 100}, {20, 60}}));
+    EXPECT_EQ(NodesOf(*objs[0]), (std::vector<TLongPoint>{{20, 20}, {100, 20}}));
+    EXPECT_EQ(NodesOf(*objs[1]), (std::vector<TLongPoint>{{100, 100}, {20, 100}, {20, 60}}));
 }
 
 TEST_F(LineCommandsTest, ExtendOnAnEarlyNodeReversesAndGrowsFromTheOldFirstPoint) {
@@ -245,7 +227,7 @@ TEST_F(LineCommandsTest, ExtendOnAnEarlyNodeReversesAndGrowsFromTheOldFirstPoint
     Press(*m, 5, 60, ssRight, TMouseButton::mbRight);
     EXPECT_EQ(m->NodeMode(), TMapper::nmSelect);
     EXPECT_FALSE(m->EditsPending);
-    auto nodes = Nodes(*LiveObjects(file)[0]);
+    auto nodes = NodesOf(*ReadLayerObjects(file)[0]);
     ASSERT_EQ(nodes.size(), 12u);
     EXPECT_EQ(nodes[0], kTen[9]);
     EXPECT_EQ(nodes[9], kTen[0]);
@@ -292,9 +274,9 @@ TEST_F(LineCommandsTest, JoinAppendsTheSecondLineAtTheMarkedEnd) {
         m->Join1Click();
         EXPECT_FALSE(m->Selected);
         EXPECT_FALSE(m->JoinMarked);
-        const auto objs = LiveObjects(file);
+        const auto objs = ReadLayerObjects(file);
         ASSERT_EQ(objs.size(), 1u);
-        EXPECT_EQ(Nodes(*objs[0]), c.expected);
+        EXPECT_EQ(NodesOf(*objs[0]), c.expected);
     }
 }
 
@@ -319,10 +301,10 @@ TEST_F(LineCommandsTest, PackKeepsTheOrderAndDropsSelectionsInTheLayer) {
     TMapDatabase db(file, TMapDatabase::OpenMode::ReadOnly);
     EXPECT_EQ(db.Count(), 2);
     db.Close();
-    const auto objs = LiveObjects(file);
+    const auto objs = ReadLayerObjects(file);
     ASSERT_EQ(objs.size(), 2u);
-    EXPECT_EQ(Nodes(*objs[0])[0], (TLongPoint{20, 20}));
-    EXPECT_EQ(Nodes(*objs[1])[0], (TLongPoint{20, 100}));
+    EXPECT_EQ(NodesOf(*objs[0])[0], (TLongPoint{20, 20}));
+    EXPECT_EQ(NodesOf(*objs[1])[0], (TLongPoint{20, 100}));
 
     // Cancel packs nothing.
     host.choose = -1;
@@ -356,9 +338,9 @@ TEST_F(LineCommandsTest, ImportGoesIntoTheDrawingLayerAndLeavesStyleAndLevel) {
     EXPECT_EQ(CurrentStyle.Line, lineBefore);
     EXPECT_EQ(CurrentStyle.Fill, fillBefore);
     EXPECT_EQ(host.repaints, 1);
-    const auto objs = LiveObjects(file);
+    const auto objs = ReadLayerObjects(file);
     ASSERT_EQ(objs.size(), 1u);
-    EXPECT_EQ(Nodes(*objs[0]), (std::vector<TLongPoint>{{20, 30}, {100, 30}, {100, 120}}));
+    EXPECT_EQ(NodesOf(*objs[0]), (std::vector<TLongPoint>{{20, 30}, {100, 30}, {100, 120}}));
     EXPECT_EQ(static_cast<const TMapLine&>(*objs[0]).Pen.Color, 0xFF0000u);
     m->View.Level = objs[0]->Entry.Level;
     m->InvalidateAll();
@@ -371,7 +353,7 @@ TEST_F(LineCommandsTest, ImportGoesIntoTheDrawingLayerAndLeavesStyleAndLevel) {
     const auto& layer = static_cast<const TMapLayer&>(*host.world.MapLayers.Objects(0));
     EXPECT_EQ(layer.MinZoom, 100);
     EXPECT_EQ(layer.MaxZoom, 5000);
-    EXPECT_EQ(LiveObjects(file).size(), 2u);
+    EXPECT_EQ(ReadLayerObjects(file).size(), 2u);
 
     // Without a drawing layer nothing is asked.
     host.world.DrawingLayer = -1;

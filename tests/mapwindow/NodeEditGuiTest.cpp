@@ -8,12 +8,13 @@
 #include "mapstore/MapDatabase.h"
 #include "mapwindow/ToolState.h"
 #include "platform/RecordingCanvas.h"
+#include "support/GuiDriver.h"
 #include "support/ScriptedDialogs.h"
 
 namespace tsy::test {
 namespace {
 
-std::vector<std::unique_ptr<TMapObj>> LiveObjects(const std::string& file) {
+std::vector<std::unique_ptr<TMapObj>> ReadLayerObjects(const std::string& file) {
     std::vector<std::unique_ptr<TMapObj>> out;
     TMapDatabase db(file, TMapDatabase::OpenMode::ReadOnly);
     for (int n = 1; n <= db.Count(); ++n) {
@@ -83,7 +84,7 @@ TEST_F(NodeEditGuiTest, DeleteTakesNodesThenTheObject) {
     EXPECT_TRUE(m->Selected);
     g.Key(Qt::Key_Delete);
     EXPECT_FALSE(m->Selected);
-    EXPECT_TRUE(LiveObjects(file).empty());
+    EXPECT_TRUE(ReadLayerObjects(file).empty());
 }
 
 TEST_F(NodeEditGuiTest, ARightClickOpensTheNodePopup) {
@@ -101,7 +102,7 @@ TEST_F(NodeEditGuiTest, ARightClickOpensTheNodePopup) {
     EXPECT_EQ(m->EditCount(), 4);
     m->SaveEditsAction()->trigger();
     EXPECT_FALSE(m->Selected);
-    const auto objs = LiveObjects(file);
+    const auto objs = ReadLayerObjects(file);
     ASSERT_EQ(objs.size(), 1u);
     EXPECT_EQ(objs[0]->NodeCount, 4);
     EXPECT_EQ(objs[0]->GetNode(2), (TLongPoint{40, 40}));

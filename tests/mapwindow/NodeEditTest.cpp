@@ -8,30 +8,11 @@
 #include "mapstore/MapDatabase.h"
 #include "mapwindow/ToolState.h"
 #include "platform/RecordingCanvas.h"
+#include "support/GuiDriver.h"
 #include "support/ScriptedDialogs.h"
 
 namespace tsy::test {
 namespace {
-
-// The live objects of a layer file, in entry order (deleted entries left out).
-std::vector<std::unique_ptr<TMapObj>> LiveObjects(const std::string& file) {
-    std::vector<std::unique_ptr<TMapObj>> out;
-    TMapDatabase db(file, TMapDatabase::OpenMode::ReadOnly);
-    for (int n = 1; n <= db.Count(); ++n) {
-        TObjEntry e;
-        std::unique_ptr<TMapObj> obj;
-        if (db.ReadEntry(static_cast<uint16_t>(n), e) && e.DataPos > 0 && db.LoadObject(static_cast<uint16_t>(n), obj))
-            out.push_back(std::move(obj));
-    }
-    db.Close();
-    return out;
-}
-
-std::vector<TLongPoint> Nodes(const TMapObj& o) {
-    std::vector<TLongPoint> v;
-    for (int i = 1; i <= o.NodeCount; ++i) v.push_back(o.GetNode(i));
-    return v;
-}
 
 class NodeEditTest : public ::testing::Test {
 protected:
@@ -81,7 +62,7 @@ protected:
         if (m.ToolActive) m.NodeRelease(x, y);
         m.ToolActive = false;
     }
-    static std::vector<std::unique_ptr<TMapObj>> Objects(const std::string& file) { return LiveObjects(file); }
+    static std::vector<std::unique_ptr<TMapObj>> Objects(const std::string& file) { return ReadLayerObjects(file); }
 
     TempDir dir;
     TestHost host;
@@ -121,7 +102,7 @@ TEST_F(NodeEditTest, FirstPressOnlyMakesTheNodeCurrentThenASecondPressDrags) {
     Release(*m, 150, 50);
     EXPECT_TRUE(m->EditsPending);
     EXPECT_EQ(m->EditPoints[3], (ScreenPoint{150, 50}));
-    EXPECT_EQ(Nodes(*Objects(file)[0])[3], (TLongPoint{140, 20}));
+    EXPECT_EQ(NodesOf(*Objects(file)[0])[3], (TLongPoint{140, 20}));
 
     // A press on nothing ends node editing and saves.
     Press(*m, 300, 250);
@@ -129,7 +110,7 @@ TEST_F(NodeEditTest, FirstPressOnlyMakesTheNodeCurrentThenASecondPressDrags) {
     EXPECT_FALSE(m->PopupArmed);
     const auto objs = Objects(file);
     ASSERT_EQ(objs.size(), 1u);
-    EXPECT_EQ(Nodes(*objs[0]),
+    EXPECT_EQ(NodesOf(*objs[0]),
               (std::vector<TLongPoint>{{20, 20}, {60, 20}, {100, 20}, {150, 50}, {180, 20}}));
 }
 
@@ -229,7 +210,7 @@ TEST_F(NodeEditTest, InsertPutsTheNewNodeBeforeTheCurrentOne) {
     m->NodeSelect1Click();
     EXPECT_EQ(m->NodeMode(), TMapper::nmSelect);
     EXPECT_FALSE(m->EditsPending);
-    EXPECT_EQ(Nodes(*Objects(file)[0]),
+    EXPECT_EQ(NodesOf(*Objects(file)[0]),
               (std::vector<TLongPoint>{{20, 20}, {60, 20}, {80, 40}, {100, 20}, {140, 20}, {180, 20}}));
 }
 
@@ -254,7 +235,7 @@ TEST_F(NodeEditTest, DeleteTakesNodesOneByOneDownToOne) {
     m->SaveEdits1Click();
     const auto objs = Objects(file);
     ASSERT_EQ(objs.size(), 1u);
-    EXPECT_EQ(Nodes(*objs[0]), (std::vector<TLongPoint>{{20, 20}}));
+    EXPECT_EQ(NodesOf(*objs[0]), (std::vector<TLongPoint>{{20, 20}}));
 }
 
 TEST_F(NodeEditTest, AbandonEditsRestoresBothMovedNodes) {
@@ -274,14 +255,14 @@ TEST_F(NodeEditTest, AbandonEditsRestoresBothMovedNodes) {
     EXPECT_TRUE(m->AbandonEditsAction()->isEnabled());
     m->AbandonEdits1Click();
     EXPECT_FALSE(m->EditsPending);
-    EXPECT_EQ(Nodes(*m->SelObject), kLine);
+    EXPECT_EQ(NodesOf(*m->SelObject), kLine);
     EXPECT_EQ(m->EditPoints[1], (ScreenPoint{60, 20}));
     EXPECT_LE(m->NodeIndex, m->EditCount());
     m->Edit1Click();
     EXPECT_FALSE(m->AbandonEditsAction()->isEnabled());
     // Nothing of the moves reached the file.
     m->SaveEdits1Click();
-    EXPECT_EQ(Nodes(*Objects(file)[0]), kLine);
+    EXPECT_EQ(NodesOf(*Objects(file)[0]), kLine);
 
     // After deleting nodes the current node stays within the restored line.
     Press(*m, 180, 20);
@@ -308,7 +289,7 @@ TEST_F(NodeEditTest, ChoosingAnotherToolSavesPendingEdits) {
     EXPECT_FALSE(m->Selected);
     EXPECT_FALSE(m->NodeEditing);
     EXPECT_FALSE(m->PopupArmed);
-    EXPECT_EQ(Nodes(*Objects(file)[0])[1], (TLongPoint{70, 40}));
+    EXPECT_EQ(NodesOf(*Objects(file)[0])[1], (TLongPoint{70, 40}));
 }
 
 TEST_F(NodeEditTest, AltClickMarksAJoinNodeWithARedEllipse) {

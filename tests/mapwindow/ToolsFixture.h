@@ -99,11 +99,7 @@ protected:
         gui->Surface();
     }
     // The nodes of a stored line or region.
-    static std::vector<TLongPoint> Nodes(const TMapObj& o) {
-        std::vector<TLongPoint> v;
-        for (int i = 1; i <= o.NodeCount; ++i) v.push_back(o.GetNode(i));
-        return v;
-    }
+    static std::vector<TLongPoint> Nodes(const TMapObj& o) { return NodesOf(o); }
     // A click where the pointer already is, as a user makes it.
     void ClickAt(int x, int y, Qt::MouseButton b = Qt::LeftButton, Qt::KeyboardModifiers m = Qt::NoModifier) {
         gui->Move(x, y, Qt::NoButton, m);

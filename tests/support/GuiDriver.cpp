@@ -69,11 +69,19 @@ std::vector<std::unique_ptr<TMapObj>> ReadLayerObjects(const std::string& fileNa
     std::vector<std::unique_ptr<TMapObj>> out;
     TMapDatabase db(fileName, TMapDatabase::OpenMode::ReadOnly);
     for (int n = 1; n <= db.Count(); ++n) {
+        TObjEntry e;
         std::unique_ptr<TMapObj> obj;
-        if (db.LoadObject(static_cast<uint16_t>(n), obj) && obj) out.push_back(std::move(obj));
+        if (db.ReadEntry(static_cast<uint16_t>(n), e) && e.Live() && db.LoadObject(static_cast<uint16_t>(n), obj))
+            out.push_back(std::move(obj));
     }
     db.Close();
     return out;
+}
+
+std::vector<TLongPoint> NodesOf(const TMapObj& o) {
+    std::vector<TLongPoint> v;
+    for (int i = 1; i <= o.NodeCount; ++i) v.push_back(o.GetNode(i));
+    return v;
 }
 
 uint16_t AddRectObject(const std::string& fileName, TLongRect r, TColorRef32 fill, int8_t level, TColorRef32 pen) {

@@ -46,6 +46,8 @@ private:
 
 // Every live object of a map layer file, in entry order.
 std::vector<std::unique_ptr<TMapObj>> ReadLayerObjects(const std::string& fileName);
+// Nodes 1..NodeCount of an object, in world units.
+std::vector<TLongPoint> NodesOf(const TMapObj& o);
 // Appends a filled rectangle (world corners) on a level; returns its entry number.
 uint16_t AddRectObject(const std::string& fileName, TLongRect r, TColorRef32 fill, int8_t level = 0,
                        TColorRef32 pen = 0);
