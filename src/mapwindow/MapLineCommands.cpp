@@ -227,12 +227,12 @@ void TMapper::Pack1Click() {
 void TMapper::Import1Click() {
     Tworld& world = World();
     if (world.DrawingLayer < 0) return;
-    FileDialogSpec spec;
-    spec.Title = "Import Filename";
-    spec.Filter = "Mapinfo exchange format|*.mif";
-    spec.DefaultExt = "mif";
-    spec.MustExist = true;
-    if (!UI().OpenFile(spec)) return;
+    FileDialogSpec request;
+    request.Title = "Import Filename";
+    request.Filter = "Mapinfo exchange format|*.mif";
+    request.DefaultExt = "mif";
+    request.MustExist = true;
+    if (!UI().OpenFile(request)) return;
     auto repaint = [this] {
         InvalidateAll();
         host_.RepaintMapWindows();
@@ -243,7 +243,7 @@ void TMapper::Import1Click() {
         Canvas& c = WindowCanvas();
         const tsy::Font font = c.Font;
         const int32_t minZoom = db.MinZoom(), maxZoom = db.MaxZoom();
-        ImportMif(spec.FileName, db, world, View, c);
+        ImportMif(request.FileName, db, world, View, c);
         c.Font = font;
         // A zoom range read from the file is the layer's from now on.
         if (db.MinZoom() != minZoom || db.MaxZoom() != maxZoom) {

@@ -427,25 +427,25 @@ bool TEditForm::Save() {
 }
 
 bool TEditForm::SaveAs() {
-    FileDialogSpec spec;
-    spec.Filter = kNoteFilter;
-    spec.DefaultExt = "lyn";
-    spec.FileName = caption_;
-    spec.RejectReadOnly = true;
-    if (!UI().SaveFile(spec)) return false;
+    FileDialogSpec request;
+    request.Filter = kNoteFilter;
+    request.DefaultExt = "lyn";
+    request.FileName = caption_;
+    request.RejectReadOnly = true;
+    if (!UI().SaveFile(request)) return false;
     const std::string old = caption_;
-    if (!old.empty() && spec.FileName != old &&
-        files::Absolute(spec.FileName) != files::Absolute(old)) {
+    if (!old.empty() && request.FileName != old &&
+        files::Absolute(request.FileName) != files::Absolute(old)) {
         // A new name gets a copy of the whole layer, so that every note keeps its number
         // there; an existing layer gets the shown note as a new note of its own, so that none
         // of its notes is overwritten.
-        if (files::Exists(spec.FileName)) {
+        if (files::Exists(request.FileName)) {
             NewNoteMode = true;
-        } else if (!CopyLayerFiles(old, spec.FileName)) {
+        } else if (!CopyLayerFiles(old, request.FileName)) {
             NewNoteMode = true;
         }
     }
-    SetCaption(spec.FileName);
+    SetCaption(request.FileName);
     return Save();
 }
 

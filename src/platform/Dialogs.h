@@ -42,8 +42,8 @@ public:
     // True when the user accepted; text holds the answer (at most maxLength characters, 0 = any).
     virtual bool InputQuery(const std::string& caption, const std::string& prompt, std::string& text,
                             int maxLength = 0) = 0;
-    virtual bool OpenFile(FileDialogSpec& spec) = 0;
-    virtual bool SaveFile(FileDialogSpec& spec) = 0;
+    virtual bool OpenFile(FileDialogSpec& request) = 0;
+    virtual bool SaveFile(FileDialogSpec& request) = 0;
     virtual bool ChooseFont(Font& font) = 0;
 };
 

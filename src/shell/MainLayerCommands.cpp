@@ -27,11 +27,11 @@ std::string UpperExt(const std::string& fileName) {
 }
 
 FileDialogSpec LayerDialog(const char* title) {
-    FileDialogSpec spec;
-    spec.Title = title;
-    spec.Filter = kLayerFilter;
-    spec.DefaultExt = "lym";
-    return spec;
+    FileDialogSpec request;
+    request.Title = title;
+    request.Filter = kLayerFilter;
+    request.DefaultExt = "lym";
+    return request;
 }
 
 // Two names of one file, however spelt.
@@ -43,10 +43,10 @@ bool SameFile(const std::string& a, const std::string& b) {
 } // namespace
 
 void TMainForm::AddLayertoWorld1Click() {
-    FileDialogSpec spec = LayerDialog("Open Layer");
-    spec.MustExist = true;
-    if (!UI().OpenFile(spec)) return;
-    AddLayerFile(spec.FileName);
+    FileDialogSpec request = LayerDialog("Open Layer");
+    request.MustExist = true;
+    if (!UI().OpenFile(request)) return;
+    AddLayerFile(request.FileName);
 }
 
 void TMainForm::AddLayerFile(const std::string& fileName) {
@@ -76,11 +76,11 @@ void TMainForm::AddLayerFile(const std::string& fileName) {
 }
 
 void TMainForm::NewLayer1Click() {
-    FileDialogSpec spec = LayerDialog("New Layer");
-    spec.OverwritePrompt = true;
-    spec.RejectReadOnly = true;
-    if (!UI().SaveFile(spec)) return;
-    NewLayerFile(spec.FileName);
+    FileDialogSpec request = LayerDialog("New Layer");
+    request.OverwritePrompt = true;
+    request.RejectReadOnly = true;
+    if (!UI().SaveFile(request)) return;
+    NewLayerFile(request.FileName);
 }
 
 void TMainForm::NewLayerFile(const std::string& fileName) {
@@ -118,13 +118,13 @@ void TMainForm::SaveLayerAs1Click() {
     const std::optional<std::string> chosen =
         TLayerSelect::Execute("Choose LAYER", "Select layer to save", world_, {lkMap}, this);
     if (!chosen) return;
-    FileDialogSpec spec;
-    spec.Title = "Save Layer As...";
-    spec.Filter = "Map Layer file|*.lym";
-    spec.DefaultExt = "lym";
-    spec.RejectReadOnly = true;
-    if (!UI().SaveFile(spec)) return;
-    SaveLayerCopy(*chosen, spec.FileName);
+    FileDialogSpec request;
+    request.Title = "Save Layer As...";
+    request.Filter = "Map Layer file|*.lym";
+    request.DefaultExt = "lym";
+    request.RejectReadOnly = true;
+    if (!UI().SaveFile(request)) return;
+    SaveLayerCopy(*chosen, request.FileName);
 }
 
 void TMainForm::SaveLayerCopy(const std::string& layerFile, const std::string& newFile) {

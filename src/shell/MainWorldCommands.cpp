@@ -76,25 +76,25 @@ void TMainForm::NewWorld1Click() {
 }
 
 void TMainForm::OpenWorld1Click() {
-    FileDialogSpec spec;
-    spec.Title = "Open World";
-    spec.Filter = kWorldFilter;
-    spec.DefaultExt = "wld";
-    spec.MustExist = true;
-    if (!UI().OpenFile(spec)) return;
-    OpenWorld(spec.FileName);
+    FileDialogSpec request;
+    request.Title = "Open World";
+    request.Filter = kWorldFilter;
+    request.DefaultExt = "wld";
+    request.MustExist = true;
+    if (!UI().OpenFile(request)) return;
+    OpenWorld(request.FileName);
 }
 
 void TMainForm::SaveWorldAs1Click() {
-    FileDialogSpec spec;
-    spec.Filter = kWorldFilter;
-    spec.DefaultExt = "wld";
-    spec.FileName = shell::WorldFileName.empty() ? "World1.wld" : shell::WorldFileName;
-    spec.OverwritePrompt = true;
-    spec.RejectReadOnly = true;
-    if (!UI().SaveFile(spec)) return;
-    SaveWorld(spec.FileName);
-    shell::WorldFileName = spec.FileName;
+    FileDialogSpec request;
+    request.Filter = kWorldFilter;
+    request.DefaultExt = "wld";
+    request.FileName = shell::WorldFileName.empty() ? "World1.wld" : shell::WorldFileName;
+    request.OverwritePrompt = true;
+    request.RejectReadOnly = true;
+    if (!UI().SaveFile(request)) return;
+    SaveWorld(request.FileName);
+    shell::WorldFileName = request.FileName;
 }
 
 void TMainForm::BackJump1Click() {

@@ -27,21 +27,21 @@ bool ScriptedDialogs::InputQuery(const std::string&, const std::string& prompt, 
     return true;
 }
 
-static bool TakeName(std::deque<std::string>& names, FileDialogSpec& spec) {
+static bool TakeName(std::deque<std::string>& names, FileDialogSpec& request) {
     if (names.empty()) return false;
-    spec.FileName = names.front();
+    request.FileName = names.front();
     names.pop_front();
     return true;
 }
 
-bool ScriptedDialogs::OpenFile(FileDialogSpec& spec) {
-    FileDialogs.push_back(spec);
-    return TakeName(FileNames, spec);
+bool ScriptedDialogs::OpenFile(FileDialogSpec& request) {
+    FileDialogs.push_back(request);
+    return TakeName(FileNames, request);
 }
 
-bool ScriptedDialogs::SaveFile(FileDialogSpec& spec) {
-    FileDialogs.push_back(spec);
-    return TakeName(FileNames, spec);
+bool ScriptedDialogs::SaveFile(FileDialogSpec& request) {
+    FileDialogs.push_back(request);
+    return TakeName(FileNames, request);
 }
 
 bool ScriptedDialogs::ChooseFont(Font& font) {

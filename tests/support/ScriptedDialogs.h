@@ -34,8 +34,8 @@ public:
     void ShowMessage(const std::string& text) override;
     bool InputQuery(const std::string& caption, const std::string& prompt, std::string& text,
                     int maxLength) override;
-    bool OpenFile(FileDialogSpec& spec) override;
-    bool SaveFile(FileDialogSpec& spec) override;
+    bool OpenFile(FileDialogSpec& request) override;
+    bool SaveFile(FileDialogSpec& request) override;
     bool ChooseFont(Font& font) override;
 
     // The texts of all messages shown, in order.

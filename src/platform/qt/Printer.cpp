@@ -47,15 +47,15 @@ PrintJob::~PrintJob() {
 std::unique_ptr<PrintJob> PrintJob::Start(const std::string& title, QWidget* parent) {
     QPrinter& printer = ProgramPrinter();
     if (QPrinterInfo::availablePrinters().isEmpty()) {
-        FileDialogSpec spec{"Print to File",
+        FileDialogSpec request{"Print to File",
                             "PDF files|*.pdf",
                             "pdf",
                             "",
                             title.empty() ? std::string() : title + ".pdf",
                             false};
-        if (!UI().SaveFile(spec)) return nullptr;
+        if (!UI().SaveFile(request)) return nullptr;
         printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(QString::fromLocal8Bit(spec.FileName.c_str()));
+        printer.setOutputFileName(QString::fromLocal8Bit(request.FileName.c_str()));
     } else {
         QPrintDialog dlg(&printer, parent);
         if (dlg.exec() != QDialog::Accepted) return nullptr;

@@ -134,32 +134,32 @@ QString QtDialogs::QtFilter(const std::string& filter) {
     return out.join(";;");
 }
 
-bool QtDialogs::FileDialog(FileDialogSpec& spec, bool save) {
-    QFileDialog dlg(Parent(), FromCp1252(spec.Title), QString::fromLocal8Bit(spec.InitialDir.c_str()),
-                    QtFilter(spec.Filter));
+bool QtDialogs::FileDialog(FileDialogSpec& request, bool save) {
+    QFileDialog dlg(Parent(), FromCp1252(request.Title), QString::fromLocal8Bit(request.InitialDir.c_str()),
+                    QtFilter(request.Filter));
     dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dlg.setFileMode(!save && spec.MustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    dlg.setFileMode(!save && request.MustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     // The extension is added when the user typed none.
-    if (!spec.DefaultExt.empty()) dlg.setDefaultSuffix(FromCp1252(spec.DefaultExt));
-    if (!spec.FileName.empty()) dlg.selectFile(QFile::decodeName(spec.FileName.c_str()));
-    if (save) dlg.setOption(QFileDialog::DontConfirmOverwrite, !spec.OverwritePrompt);
+    if (!request.DefaultExt.empty()) dlg.setDefaultSuffix(FromCp1252(request.DefaultExt));
+    if (!request.FileName.empty()) dlg.selectFile(QFile::decodeName(request.FileName.c_str()));
+    if (save) dlg.setOption(QFileDialog::DontConfirmOverwrite, !request.OverwritePrompt);
     for (;;) {
         if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return false;
         const QFileInfo chosen(dlg.selectedFiles().front());
-        if (save && spec.RejectReadOnly && chosen.exists() && !chosen.isWritable()) {
+        if (save && request.RejectReadOnly && chosen.exists() && !chosen.isWritable()) {
             QMessageBox::warning(&dlg, dlg.windowTitle(), chosen.fileName() + "\nThis file is read-only.");
             continue;
         }
-        spec.FileName = LocalName(chosen.filePath());
+        request.FileName = LocalName(chosen.filePath());
         return true;
     }
 }
 
-bool QtDialogs::OpenFile(FileDialogSpec& spec) {
-    return FileDialog(spec, false);
+bool QtDialogs::OpenFile(FileDialogSpec& request) {
+    return FileDialog(request, false);
 }
-bool QtDialogs::SaveFile(FileDialogSpec& spec) {
-    return FileDialog(spec, true);
+bool QtDialogs::SaveFile(FileDialogSpec& request) {
+    return FileDialog(request, true);
 }
 
 bool QtDialogs::ChooseFont(Font& font) {

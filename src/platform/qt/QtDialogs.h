@@ -15,8 +15,8 @@ class QtDialogs final : public Dialogs {
     void ShowMessage(const std::string& text) override;
     bool InputQuery(const std::string& caption, const std::string& prompt, std::string& text,
                     int maxLength = 0) override;
-    bool OpenFile(FileDialogSpec& spec) override;
-    bool SaveFile(FileDialogSpec& spec) override;
+    bool OpenFile(FileDialogSpec& request) override;
+    bool SaveFile(FileDialogSpec& request) override;
     bool ChooseFont(Font& font) override;
 
     // "Map layers|*.lym|All files|*.*" as a Qt name filter list.
@@ -26,7 +26,7 @@ class QtDialogs final : public Dialogs {
 
   private:
     static QWidget* Parent();
-    bool FileDialog(FileDialogSpec& spec, bool save);
+    bool FileDialog(FileDialogSpec& request, bool save);
 };
 
 } // namespace tsy
