@@ -12,6 +12,7 @@ packages=(
   libgif-dev giflib-tools
   gdal-bin
   libsqlite3-dev
+  clang libclang-rt-14-dev
 )
 
 missing=()
