@@ -262,6 +262,13 @@ void TMapObj::SetHotSpotPen(Canvas& canvas, int width, PenMode mode) {
     canvas.Pen.Mode = mode;
 }
 
+void TMapObj::DrawHotSpotFrame(Canvas& canvas, PenMode mode, int left, int top, int right, int bottom) {
+    SetHotSpotPen(canvas, 1, mode);
+    SetBrushStyle(canvas, bsClear);
+    canvas.Rectangle(left, top, right, bottom);
+    canvas.Pen.Mode = PenMode::Copy;
+}
+
 void TMapObj::TakeCurrentStyle(const TViewTransform&) { Entry.Level = CurrentLevel; }
 
 void TMapObj::ScaleExtent(const TViewTransform& view) { ScaleEntryExtent(view, Entry); }
@@ -374,10 +381,7 @@ void TMapSymbol::Draw(Canvas& canvas, const TViewTransform& view, bool showHotSp
     DrawNameAt(canvas, showNames, nameFont, x + Entry.NameDX, y + Entry.NameDY);
 
     if (showHotSpots && HasLinks()) {
-        SetHotSpotPen(canvas, 1, PenMode::NotXor);
-        SetBrushStyle(canvas, bsClear);
-        canvas.Rectangle(x - s - 1, y - s - 1, x + s + 1, y + s + 1);
-        canvas.Pen.Mode = PenMode::Copy;
+        DrawHotSpotFrame(canvas, PenMode::NotXor, x - s - 1, y - s - 1, x + s + 1, y + s + 1);
     }
 }
 
@@ -446,10 +450,7 @@ void TMapRect::Draw(Canvas& canvas, const TViewTransform& view, bool showHotSpot
     DrawNameAt(canvas, showNames, nameFont, p1.x + Entry.NameDX, (p1.y + p2.y) / 2 - Entry.NameDY);
 
     if (showHotSpots && HasLinks()) {
-        SetHotSpotPen(canvas, 1, PenMode::Xor);
-        SetBrushStyle(canvas, bsClear);
-        canvas.Rectangle(p1.x - 1, p1.y - 1, p2.x + 1, p2.y + 1);
-        canvas.Pen.Mode = PenMode::Copy;
+        DrawHotSpotFrame(canvas, PenMode::Xor, p1.x - 1, p1.y - 1, p2.x + 1, p2.y + 1);
     }
 }
 
@@ -624,10 +625,7 @@ void TMapMarker::Draw(Canvas& canvas, const TViewTransform& view, bool showHotSp
         DrawMissingIcon(canvas, x, y, x + W, y + H);
 
     if (showHotSpots && HasLinks()) {
-        SetHotSpotPen(canvas, 1, PenMode::Xor);
-        SetBrushStyle(canvas, bsClear);
-        canvas.Rectangle(x - 1, y - 1, x + W + 1, y + H + 1);
-        canvas.Pen.Mode = PenMode::Copy;
+        DrawHotSpotFrame(canvas, PenMode::Xor, x - 1, y - 1, x + W + 1, y + H + 1);
     }
 }
 
@@ -723,10 +721,7 @@ void TMapMarkerScaled::Draw(Canvas& canvas, const TViewTransform& view, bool sho
     DrawNameAt(canvas, showNames, nameFont, r2.x + Entry.NameDX, r1.y + Entry.NameDY);
 
     if (showHotSpots && HasLinks()) {
-        SetHotSpotPen(canvas, 1, PenMode::NotXor);
-        SetBrushStyle(canvas, bsClear);
-        canvas.Rectangle(r1.x - 1, r1.y - 1, r2.x + 1, r2.y + 1);
-        canvas.Pen.Mode = PenMode::Copy;
+        DrawHotSpotFrame(canvas, PenMode::NotXor, r1.x - 1, r1.y - 1, r2.x + 1, r2.y + 1);
     }
 }
 

@@ -68,6 +68,8 @@ protected:
     void DrawNameAt(Canvas& canvas, bool showNames, const Font& nameFont, int x, int y) const;
     // Red hot-spot outline pen of the given width and mode, solid; callers set the mode back.
     static void SetHotSpotPen(Canvas& canvas, int width, PenMode mode);
+    // The 1-pixel red frame of a hot spot in the given inverting mode; the mode returns to copy.
+    static void DrawHotSpotFrame(Canvas& canvas, PenMode mode, int left, int top, int right, int bottom);
     void WriteName(ByteWriter& w) const;
     void ReadName(FileStream& stream);
 };
