@@ -11,6 +11,7 @@
 
 #include "images/GifDecoder.h"
 #include "platform/System.h"
+#include "support/Pictures.h"
 #include "support/TempDir.h"
 
 namespace tsy {
@@ -56,22 +57,6 @@ Bitmap GiflibDecode(const std::string& path, int rampBits = 8) {
     return bm;
 }
 
-// Empty when equal, else where the first difference is.
-std::string Difference(const Bitmap& ours, const Bitmap& peer) {
-    if (ours.Width() != peer.Width() || ours.Height() != peer.Height())
-        return "size " + std::to_string(ours.Width()) + "x" + std::to_string(ours.Height()) + " against " +
-               std::to_string(peer.Width()) + "x" + std::to_string(peer.Height());
-    for (int y = 0; y < ours.Height(); ++y)
-        for (int x = 0; x < ours.Width(); ++x)
-            if (ours.Pixel(x, y) != peer.Pixel(x, y)) {
-                char s[96];
-                std::snprintf(s, sizeof s, "pixel (%d, %d): %08X against %08X", x, y, ours.Pixel(x, y),
-                              peer.Pixel(x, y));
-                return s;
-            }
-    return "";
-}
-
 bool RowBlank(const Bitmap& bm, int y) {
     for (int x = 0; x < bm.Width(); ++x)
         if (bm.Pixel(x, y) != kBlank) return false;
@@ -110,14 +95,14 @@ TEST(GifDecoder, FixturesMatchGiflib) {
         EXPECT_EQ(DecodeGifToBitmap(Fixture(c.file), ours), geNone);
         EXPECT_EQ(ours.Width(), c.width);
         EXPECT_EQ(ours.Height(), c.height);
-        EXPECT_EQ(Difference(ours, GiflibDecode(Fixture(c.file))), "");
+        EXPECT_EQ(test::PictureDifference(ours, GiflibDecode(Fixture(c.file))), "");
     }
 }
 
 TEST(GifDecoder, WithoutAnyColourTableUsesAGreyRamp) {
     Bitmap ours;
     EXPECT_EQ(DecodeGifToBitmap(Fixture("no_table.gif"), ours), geNoColorTable);
-    EXPECT_EQ(Difference(ours, GiflibDecode(Fixture("no_table.gif"), 3)), "");
+    EXPECT_EQ(test::PictureDifference(ours, GiflibDecode(Fixture("no_table.gif"), 3)), "");
 }
 
 // Images written by giflib's own encoder: every colour depth, interlaced and not, with a
@@ -169,8 +154,8 @@ TEST(GifDecoder, GiflibEncodedImagesRoundTrip) {
         Bitmap expected(c.width, c.height);
         for (int y = 0; y < c.height; ++y)
             for (int x = 0; x < c.width; ++x) expected.SetPixel(x, y, Opaque(rgb[pix[size_t(y) * c.width + x]]));
-        EXPECT_EQ(Difference(ours, expected), "");
-        EXPECT_EQ(Difference(ours, GiflibDecode(path)), "");
+        EXPECT_EQ(test::PictureDifference(ours, expected), "");
+        EXPECT_EQ(test::PictureDifference(ours, GiflibDecode(path)), "");
     }
 }
 
@@ -198,7 +183,7 @@ TEST(GifDecoder, LargeImagesMadeByImageMagickMatchGiflib) {
         if (std::system(cmd.c_str()) != 0) GTEST_SKIP() << "ImageMagick's convert is not available";
         Bitmap ours;
         EXPECT_EQ(DecodeGifToBitmap(path, ours), geNone);
-        EXPECT_EQ(Difference(ours, GiflibDecode(path)), "");
+        EXPECT_EQ(test::PictureDifference(ours, GiflibDecode(path)), "");
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include "platform/BmpFile.h"
 #include "platform/Errors.h"
+#include "support/Pictures.h"
 #include "support/TempDir.h"
 
 namespace tsy {
@@ -34,21 +35,6 @@ Bitmap ReadPpm(const std::string& path) {
     return bm;
 }
 
-std::string Difference(const Bitmap& ours, const Bitmap& peer) {
-    if (ours.Width() != peer.Width() || ours.Height() != peer.Height())
-        return "size " + std::to_string(ours.Width()) + "x" + std::to_string(ours.Height()) + " against " +
-               std::to_string(peer.Width()) + "x" + std::to_string(peer.Height());
-    for (int y = 0; y < ours.Height(); ++y)
-        for (int x = 0; x < ours.Width(); ++x)
-            if (ours.Pixel(x, y) != peer.Pixel(x, y)) {
-                char s[96];
-                std::snprintf(s, sizeof s, "pixel (%d, %d): %08X against %08X", x, y, ours.Pixel(x, y),
-                              peer.Pixel(x, y));
-                return s;
-            }
-    return "";
-}
-
 std::unique_ptr<Bitmap> FromBytes(const std::string& b) {
     return ReadBmpBytes(reinterpret_cast<const uint8_t*>(b.data()), b.size());
 }
@@ -65,7 +51,7 @@ TEST(BmpFile, MatchesImageMagick) {
         SCOPED_TRACE(name);
         const auto bm = ReadBmpFile(Fixture(std::string(name) + ".bmp"));
         ASSERT_TRUE(bm);
-        EXPECT_EQ(Difference(*bm, ReadPpm(Fixture(std::string(name) + ".ppm"))), "");
+        EXPECT_EQ(test::PictureDifference(*bm, ReadPpm(Fixture(std::string(name) + ".ppm"))), "");
     }
 }
 
@@ -77,7 +63,7 @@ TEST(BmpFile, TopDownRowsReadTheSame) {
     std::string flipped = b.substr(0, off);
     for (int y = h - 1; y >= 0; --y) flipped += b.substr(off + y * row, row);
     Put32(flipped, 22, static_cast<uint32_t>(-h));
-    EXPECT_EQ(Difference(*FromBytes(flipped), ReadPpm(Fixture("bpp24.ppm"))), "");
+    EXPECT_EQ(test::PictureDifference(*FromBytes(flipped), ReadPpm(Fixture("bpp24.ppm"))), "");
 }
 
 // A 40-byte header, a palette of `colours` entries (colour i = (i, 2i, 3i)), then `pixels`.
