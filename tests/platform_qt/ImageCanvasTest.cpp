@@ -334,7 +334,7 @@ namespace {
 
 TEST(ImageCanvas, WidePensAreCentredOnTheLine) {
     ImageCanvas c(20, 20);
-    c.Pen = {0, 3, 1, PenMode::Copy}; // wide pens draw solid whatever their style
+    c.Pen = {0, 3, 0, PenMode::Copy};
     c.MoveTo(5, 10);
     c.LineTo(15, 10);
     for (int x = 6; x <= 14; ++x) {
@@ -343,6 +343,54 @@ TEST(ImageCanvas, WidePensAreCentredOnTheLine) {
             EXPECT_EQ(c.Pixel(x, y), kBlack) << x << "," << y;
         EXPECT_EQ(c.Pixel(x, 12), kWhite) << x;
     }
+}
+
+} // namespace
+} // namespace tsy
+
+namespace tsy {
+namespace {
+
+// The middle row of a wide line from its second pixel on (whether the first is inked depends on
+// rounding at the line's edge), '#' for ink, 'o' for an opaque gap, '.' untouched.
+std::string WideStyledRow(int style, int width, bool transparent, bool box) {
+    ImageCanvas c(80, 20, 0xFF000000u);
+    c.Pen = {0xFFFFFF, width, style, PenMode::Copy};
+    c.Brush.Style = 1;
+    c.TransparentBackground = transparent;
+    c.BackgroundColor = 0x0000FF; // red
+    if (box) {
+        c.Rectangle(0, 10, 80, 30); // the top side runs along row 10
+    } else {
+        c.MoveTo(0, 10);
+        c.LineTo(80, 10);
+    }
+    std::string row;
+    for (int x = 1; x < 80; ++x) {
+        const uint32_t p = c.Pixel(x, 10);
+        row += p == 0xFFFFFFFFu ? '#' : p == 0xFFFF0000u ? 'o' : '.';
+    }
+    return row;
+}
+
+TEST(ImageCanvas, WidePensDrawTheirStylesInProportionToTheirWidth) {
+    struct Case {
+        const char* what;
+        int style, width;
+        bool transparent, box;
+        std::string start;
+    } cases[] = {
+        {"a solid wide line stays solid", 0, 6, true, false, std::string(40, '#')},
+        {"dots of width 3 are squares 3 apart", 2, 3, true, false, "###...###...###...###.."},
+        {"dots of width 6 are squares 6 apart", 2, 6, true, false, "######......######....."},
+        {"dashes of width 3 keep the thin 3:1 rhythm", 1, 3, true, false, std::string(18, '#') + "....."},
+        {"gaps are filled with the background when it is opaque", 2, 6, false, false, "######oooooo######ooooo"},
+        {"a box's wide dotted border is dotted", 2, 4, true, true, "####....####....####..."},
+        {"inside-frame borders stay solid", 6, 4, true, true, std::string(24, '#')},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(WideStyledRow(c.style, c.width, c.transparent, c.box).substr(0, c.start.size()), c.start)
+            << c.what;
 }
 
 } // namespace

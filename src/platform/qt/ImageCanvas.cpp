@@ -45,6 +45,27 @@ QList<qreal> DashPattern(int style) {
     }
 }
 
+// Wide pens keep the thin pattern's proportions, measured in pen widths (Qt scales a dash
+// pattern by the width), so a 6-wide dashed corridor reads as dashed as a thin one.
+QList<qreal> WideDashPattern(int style) {
+    QList<qreal> dashes = DashPattern(style);
+    for (qreal& d : dashes)
+        d /= 3;
+    return dashes;
+}
+
+// Wide pens: round ends and joins when solid; dashes get flat ends so their caps do not fill
+// the gaps.
+QPen WidePen(QColor color, int width, int style) {
+    QPen pen(color, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    const QList<qreal> dashes = WideDashPattern(style);
+    if (!dashes.isEmpty()) {
+        pen.setDashPattern(dashes);
+        pen.setCapStyle(Qt::FlatCap);
+    }
+    return pen;
+}
+
 QImage View(const Bitmap& b) {
     if (b.Empty()) return {};
     return QImage(reinterpret_cast<const uchar*>(b.ScanLine(0)), b.Width(), b.Height(), b.Width() * 4,
@@ -196,7 +217,7 @@ QBrush ImageCanvas::MakeBrush(const tsy::Brush& b, bool transparent, Color32 bac
 }
 
 // Thin pens (width 1) are cosmetic and leave out the last pixel of an open line; wider pens
-// are solid with round ends and joins, centred on the pixel centres of the path.
+// are centred on the pixel centres of the path.
 void ImageCanvas::Stroke(QPainter& p, bool closed, const QPointF* points, int count) {
     if (Pen.Style == psNone || count < 2) return;
     const int w = std::max(Pen.Width, 1);
@@ -208,24 +229,20 @@ void ImageCanvas::Stroke(QPainter& p, bool closed, const QPointF* points, int co
             pen.setJoinStyle(Qt::MiterJoin);
             const QList<qreal> dashes = DashPattern(Pen.Style);
             if (!dashes.isEmpty()) pen.setDashPattern(dashes);
+            strokePen_ = pen;
         } else {
-            pen.setWidth(w);
-            pen.setCapStyle(Qt::RoundCap);
-            pen.setJoinStyle(Qt::RoundJoin);
+            strokePen_ = WidePen(ToQColor(Pen.Color), w, Pen.Style);
         }
-        strokePen_ = pen;
         strokeKey_ = Pen;
     }
     QVarLengthArray<QPointF, 64> pts(points, points + count);
-    if (w == 1) {
-        if (strokePen_.style() == Qt::CustomDashLine) {
-            p.setBackgroundMode(TransparentBackground ? Qt::TransparentMode : Qt::OpaqueMode);
-            p.setBackground(ToQColor(BackgroundColor));
-        }
-    } else {
+    if (strokePen_.style() == Qt::CustomDashLine) {
+        p.setBackgroundMode(TransparentBackground ? Qt::TransparentMode : Qt::OpaqueMode);
+        p.setBackground(ToQColor(BackgroundColor));
+    }
+    if (w > 1)
         for (QPointF& q : pts)
             q += QPointF(0.5, 0.5);
-    }
     p.setPen(strokePen_);
     p.setBrush(Qt::NoBrush);
     if (closed)
@@ -319,7 +336,11 @@ void ImageCanvas::StrokeBox(QPainter& p, int left, int top, int right, int botto
     }
     const qreal inset = Pen.Style == psInsideFrame ? w / 2.0 : 0.5;
     const QRectF box(left + inset, top + inset, right - left - 2 * inset, bottom - top - 2 * inset);
-    QPen pen(ToQColor(Pen.Color), w, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    const QPen pen = WidePen(ToQColor(Pen.Color), w, Pen.Style);
+    if (pen.style() == Qt::CustomDashLine) {
+        p.setBackgroundMode(TransparentBackground ? Qt::TransparentMode : Qt::OpaqueMode);
+        p.setBackground(ToQColor(BackgroundColor));
+    }
     p.setPen(pen);
     p.setBrush(Qt::NoBrush);
     if (ellipse)
