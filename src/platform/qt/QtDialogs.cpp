@@ -4,13 +4,12 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QFontDialog>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QStringList>
 
-#include "platform/qt/Fonts.h"
+#include "platform/qt/FontDialog.h"
 #include "platform/qt/Text.h"
 
 namespace tsy {
@@ -163,10 +162,10 @@ bool QtDialogs::SaveFile(FileDialogSpec& request) {
 }
 
 bool QtDialogs::ChooseFont(Font& font) {
-    bool ok = false;
-    const QFont chosen = QFontDialog::getFont(&ok, ToQFont(font, false), Parent());
-    if (ok) FromQFont(chosen, font);
-    return ok;
+    FontDialog dlg(font, Parent());
+    if (dlg.exec() != QDialog::Accepted) return false;
+    font = dlg.Chosen();
+    return true;
 }
 
 } // namespace tsy
