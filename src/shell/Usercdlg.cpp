@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <algorithm>
+#include <cmath>
 
 #include "controls/numedit.h"
 #include "platform/System.h"
@@ -50,6 +52,15 @@ TUserCoordsDlg::TUserCoordsDlg(QWidget* parent) : QDialog(parent, DialogWindowFl
     Orientation = new QCheckBox("Y increases from bottom of screen?", this);
     Orientation->setObjectName("Orientation");
 
+    SquareUnits = new QCheckBox("Keep &X and Y in proportion", this);
+    SquareUnits->setObjectName("SquareUnits");
+    SquareUnits->setToolTip("Fill the other axis so that units are as long across as up");
+    const auto fill = [this](TNumberEdit* fromMin, TNumberEdit* fromMax, TNumberEdit* toMin, TNumberEdit* toMax) {
+        if (SquareUnits->isChecked()) toMax->SetValue(toMin->Value() + (fromMax->Value() - fromMin->Value()));
+    };
+    Minx->OnExit = MaxX->OnExit = [this, fill] { fill(Minx, MaxX, MinY, MaxY); };
+    MinY->OnExit = MaxY->OnExit = [this, fill] { fill(MinY, MaxY, Minx, MaxX); };
+
     Units = new QComboBox(this);
     Units->setObjectName("Units");
     Units->setEditable(true);
@@ -72,10 +83,11 @@ TUserCoordsDlg::TUserCoordsDlg(QWidget* parent) : QDialog(parent, DialogWindowFl
     grid->addWidget(MinY, 2, 1);
     grid->addWidget(MaxY, 2, 2);
     grid->addWidget(Orientation, 3, 1, 1, 2);
+    grid->addWidget(SquareUnits, 4, 1, 1, 2);
     auto* unitsLabel = new QLabel("Units", this);
     unitsLabel->setBuddy(Units);
-    grid->addWidget(unitsLabel, 4, 0);
-    grid->addWidget(Units, 4, 1, 1, 2);
+    grid->addWidget(unitsLabel, 5, 0);
+    grid->addWidget(Units, 5, 1, 1, 2);
 
     LayOutBesideButtons(*this, grid, ButtonColumn({OKBtn, CancelBtn, HelpBtn}));
 
@@ -101,6 +113,8 @@ void TUserCoordsDlg::LoadFrom(const Tworld& world) {
         MinY->SetValue(y0);
         MaxY->SetValue(y1);
     }
+    SquareUnits->setChecked(std::abs(std::abs(world.ScaleX) - std::abs(world.ScaleY)) <=
+                            1e-9 * std::max(std::abs(world.ScaleX), std::abs(world.ScaleY)));
     if (world.UnitKind == CustomUnit) {
         Units->setCurrentIndex(-1);
         Units->setEditText(FromCp1252(world.UnitName));

@@ -31,6 +31,9 @@ class TUserCoordsDlg : public QDialog {
     TNumberEdit* MinY;
     TNumberEdit* MaxY;
     QCheckBox* Orientation;
+    // While checked, leaving an axis' field fills the other axis' maximum so that a unit is as
+    // long across as up.
+    QCheckBox* SquareUnits;
     QComboBox* Units;
     QPushButton* OKBtn;
     QPushButton* CancelBtn;

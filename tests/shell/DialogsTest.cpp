@@ -114,6 +114,32 @@ TEST(UserCoordsDlg, RoundTripsBothOrientations) {
     }
 }
 
+TEST(UserCoordsDlg, LeavingAnAxisFillsTheOtherInProportionUntilUnticked) {
+    Tworld world;
+    TUserCoordsDlg d;
+    d.LoadFrom(world);
+    ASSERT_TRUE(d.SquareUnits->isChecked()) << "the default world has square units";
+    const auto leave = [](TNumberEdit* e, const char* text) {
+        Type(e, text);
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(e, &out);
+    };
+    leave(d.Minx, "0");
+    leave(d.MaxX, "5280");
+    EXPECT_EQ(d.MaxY->Value(), 5280) << "Y runs as far as X from its minimum";
+    leave(d.MinY, "100");
+    EXPECT_EQ(d.MaxY->Value(), 5280);
+    EXPECT_EQ(d.MaxX->Value(), 5180) << "changing Y's extent fills X";
+
+    d.SquareUnits->setChecked(false);
+    leave(d.MaxY, "900");
+    EXPECT_EQ(d.MaxX->Value(), 5180) << "unticked, each axis keeps what was typed";
+
+    world.ScaleX = 2;
+    d.LoadFrom(world);
+    EXPECT_FALSE(d.SquareUnits->isChecked()) << "a world whose units are not square opens unticked";
+}
+
 TEST(UserCoordsDlg, ShowsTheDefaultWorldWithYUpwardsFromTheBottom) {
     Tworld world; // ScaleY -1, OffsetY WorldMax
     TUserCoordsDlg d;
