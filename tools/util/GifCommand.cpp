@@ -21,19 +21,20 @@ int Run(const std::vector<std::string>& args) {
         return 1;
     }
     if (error != geNone) std::fprintf(stderr, "tessany-util: %s: decoded with error %d\n", args[0].c_str(), error);
-    FileStream out(args[1], FileStream::Mode::Create);
     const std::string head = "P6\n" + std::to_string(bm.Width()) + " " + std::to_string(bm.Height()) + "\n255\n";
-    out.Write(head.data(), head.size());
-    std::vector<uint8_t> row(static_cast<size_t>(bm.Width()) * 3);
+    // The whole picture goes out in one write: a write per row cost more than the decoding.
+    std::vector<uint8_t> ppm(head.begin(), head.end());
+    ppm.reserve(head.size() + static_cast<size_t>(bm.Width()) * bm.Height() * 3);
     for (int y = 0; y < bm.Height(); ++y) {
         const uint32_t* p = bm.ScanLine(y);
         for (int x = 0; x < bm.Width(); ++x) {
-            row[3 * x] = static_cast<uint8_t>(p[x] >> 16);
-            row[3 * x + 1] = static_cast<uint8_t>(p[x] >> 8);
-            row[3 * x + 2] = static_cast<uint8_t>(p[x]);
+            ppm.push_back(static_cast<uint8_t>(p[x] >> 16));
+            ppm.push_back(static_cast<uint8_t>(p[x] >> 8));
+            ppm.push_back(static_cast<uint8_t>(p[x]));
         }
-        out.Write(row.data(), row.size());
     }
+    FileStream out(args[1], FileStream::Mode::Create);
+    out.Write(ppm.data(), ppm.size());
     return 0;
 }
 
