@@ -460,7 +460,7 @@ TownLinks DrawTown(Sheet& s) {
     s.Label("Fish Market", T(700, 1045), 8, fsBold, dark, "Arial");
     s.Label("Harbour Keep", T(400, 470), 9, fsBold, dark, "Arial");
     s.Label("High Street", T(300, 935), 8, fsItalic, dark, "Arial");
-    s.Label("The Quay", T(580, 690), 8, fsItalic, dark, "Arial");
+    s.Label("The Quay", T(560, 650), 8, fsItalic, dark, "Arial"); // on the water, clear of the quay itself
     s.Label("Harbour", T(600, 600), 10, fsItalic, Rgb(30, 60, 110));
     s.Label("River Salt", T(1340, 860), 9, fsItalic, Rgb(30, 60, 110));
     s.Label("West Gate", T(60, 1025), 8, 0, dark, "Arial");
@@ -513,7 +513,7 @@ RegionLinks DrawRegion(Sheet& s, const std::vector<TLongPoint>& land) {
     s.Line(Ks({{35.8, 33.5}, {43, 36.5}, {49, 40}, {55, 42}, {62, 47}, {70, 51.5}, {80, 53}, {95.9, 55}}),
            road);                                                                                  // King's Road
     s.Line(Ks({{55, 42}, {51, 48}, {46, 54}, {45, 56}}), track);
-    s.Line(Ks({{55, 42}, {59, 33}, {63, 22}, {66, 12}, {67, 7}}), track);
+    s.Line(Ks({{84, 28.5}, {80, 19}, {73, 11}, {67, 7}}), track); // Fenn's Tower to the Old Watch
     s.Line(Ks({{70, 51.5}, {75, 44}, {80, 36}, {84, 28.5}}), track);
     s.Line(Ks({{33, 39}, {32.4, 38.2}}), track);
 
@@ -528,8 +528,9 @@ RegionLinks DrawRegion(Sheet& s, const std::vector<TLongPoint>& land) {
     l.Barrow = s.Marker(K(45, 56), libInterior, 6, "Barrow of the Drowned King");
     s.Marker(K(67, 7), libMapping, 22, "The Old Watch");
     // What only the game master knows about the coast.
-    s.Marker(K(5, 58.5), libOther, 2, "Smugglers' cache", false, true);
-    s.Marker(K(57, 22), libOther, 14, "Wren's outlaw camp", false, true);
+    // Their names lie on open land or sea, clear of the woods' and the marsh's patterns.
+    s.Marker(K(9, 50.5), libOther, 2, "Smugglers' cache", false, true);
+    s.Marker(K(60.5, 18), libOther, 14, "Wren's outlaw camp", false, true);
 
     // Names of the land and the sea.
     const TColorRef32 sea = Rgb(40, 64, 96);
