@@ -97,6 +97,8 @@ FractalOutcome FractalInterpolate(TMapObj& obj, int& nodeIndex, int& joinNode, T
     if (a == b) return FractalOutcome::Nothing;
     if (obj.Kind() != okLine && obj.Kind() != okRegion) return FractalOutcome::Nothing;
     if (a < 1 || b < 1 || a > obj.NodeCount || b > obj.NodeCount) return FractalOutcome::Nothing;
+    // With no points to insert the seed position would run past the seed line.
+    if (s.FractalPoints <= 0) return FractalOutcome::Nothing;
     const bool backward = a > b;
     if (static_cast<int64_t>(s.FractalPoints) + obj.NodeCount > MaxNodes) {
         Warn(FractalTooManyPointsText);

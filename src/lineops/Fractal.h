@@ -28,7 +28,7 @@ constexpr const char* FractalTooManyPointsText = "Object has too many points to 
 
 enum class FractalOutcome {
     Done,          // points inserted; nodeIndex and joinNode still mark the range's ends
-    Nothing,       // a = b
+    Nothing,       // a = b, or no points to insert
     TooManyPoints, // the warning was shown; nothing changed
     NoSeed,        // the seed file or the chosen seed could not be read; nothing changed
 };

@@ -67,7 +67,7 @@ std::vector<TLongPoint> SmoothPoints(const std::vector<TLongPoint>& q) {
         }
         Vec tj = w1 * D(j - 1) + w2 * D(j);
         const double len = std::sqrt(tj.x * tj.x + tj.y * tj.y);
-        if (len != 0) tj = (1.0 / len) * tj;
+        if (len != 0) tj = {tj.x / len, tj.y / len};
         t[j] = tj;
     }
 

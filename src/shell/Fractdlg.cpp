@@ -92,6 +92,7 @@ void TFractalDlg::OKBtnClick() {
     ReadTypedText({Increment, Scale});
     TFractalSettings check;
     ApplyTo(check);
+    if (check.FractalPoints < 1) throw EConvertError(FractalTotalTooSmallText);
     accept();
 }
 

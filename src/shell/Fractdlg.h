@@ -12,6 +12,8 @@ namespace tsy {
 
 class TNumberEdit;
 
+constexpr const char* FractalTotalTooSmallText = "The total number of points to insert must be at least 1.";
+
 class TFractalDlg : public QDialog {
     Q_OBJECT
   public:
@@ -22,8 +24,8 @@ class TFractalDlg : public QDialog {
     // The fields into the settings. Throws ERangeError ("Range check error") when the
     // increment or the scale is outside the 16-bit range; nothing is changed then.
     void ApplyTo(TFractalSettings& s) const;
-    // Checks the fields as ApplyTo does and closes with the OK result; on a range error the
-    // error propagates (the command guard shows it) and the dialog stays open.
+    // Checks the fields as ApplyTo does, refuses a total below 1, and closes with the OK
+    // result; on an error it propagates (the command guard shows it) and the dialog stays open.
     void OKBtnClick();
 
     // Shows the dialog on the settings and takes the values back after OK; true after OK.

@@ -142,6 +142,15 @@ TEST(Fractal, AShortSeedReducesTheTotalForNextTime) {
     EXPECT_EQ(obj->NodeCount, 2 + 4) << "one edge takes round(3) + 1 points";
 }
 
+TEST(Fractal, NoPointsToInsertLeavesTheObjectAlone) {
+    for (int points : {0, -1, -500}) {
+        const FractalRun r = Interpolate(EdgeLine, 1, 2, points, 4, SimpleSeed);
+        EXPECT_EQ(r.outcome, FractalOutcome::Nothing) << points;
+        EXPECT_EQ(r.out, EdgeLine) << points;
+        EXPECT_EQ(r.joinNode, 2) << points;
+    }
+}
+
 TEST(Fractal, TooManyPointsWarnsAndChangesNothing) {
     test::TempDir dir;
     test::ScriptedDialogs ui;

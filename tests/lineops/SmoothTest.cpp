@@ -32,6 +32,13 @@ TEST(Smooth, InsertsPointsOnTheCubicBetweenEveryPair) {
     EXPECT_EQ(out[3], (TLongPoint{15, 4}));
 }
 
+TEST(Smooth, AStraightLineKeepsItsExactMidpoints) {
+    // The tangent here is (98, 0): scaled by 1/98 it comes out a hair below 1 and the exact
+    // midpoint 50 would be truncated to 49.
+    const auto out = SmoothPoints({{0, 0}, {1, 0}, {99, 0}});
+    EXPECT_EQ(out, (std::vector<TLongPoint>{{0, 0}, {0, 0}, {1, 0}, {50, 0}, {99, 0}}));
+}
+
 TEST(Smooth, ResultsAreTruncatedTowardZero) {
     // Midpoint of (0,0)-(-3,0) is -1.5: toward zero gives -1, not -2.
     const auto out = SmoothPoints({{0, 0}, {-3, 0}});

@@ -336,6 +336,23 @@ TEST(FractalDlg, RangeErrorKeepsTheDialogOpen) {
     EXPECT_EQ(s.FractalPoints, 20);
 }
 
+TEST(FractalDlg, ATotalBelowOneIsRefusedAndTheDialogStaysOpen) {
+    test::ScriptedDialogs ui;
+    TFractalDlg d;
+    d.LoadFrom(TFractalSettings{});
+    d.show();
+    for (const char* total : {"0", "-0", "-7"}) {
+        Type(d.Increment, total);
+        d.OKBtn->click();
+        EXPECT_TRUE(d.isVisible()) << total;
+        EXPECT_NE(d.result(), QDialog::Accepted) << total;
+    }
+    EXPECT_EQ(ui.Texts(), std::vector<std::string>(3, FractalTotalTooSmallText));
+    Type(d.Increment, "1");
+    d.OKBtn->click();
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+}
+
 TEST(FractalDlg, CancelKeepsTheSettings) {
     TFractalSettings s;
     Answer<TFractalDlg> a([](TFractalDlg& d) {
