@@ -477,7 +477,8 @@ void TMapper::CreateNodePopup() {
 
 void TMapper::UpdateNodePopup() {
     if (!SelObject) return;
-    breakAct_->setVisible(2 < NodeIndex && NodeIndex < EditCount());
+    // Only lines and regions can be cut in two.
+    breakAct_->setVisible(IsLineKind(*SelObject) && CanBreakAt(NodeIndex, EditCount()));
     labelPointAct_->setVisible(!SelObject->Name.empty());
     switch (SelObject->Kind()) {
     case okRegion:

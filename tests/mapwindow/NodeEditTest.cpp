@@ -341,6 +341,11 @@ TEST_F(NodeEditTest, PopupItemsFollowTheObjectsKind) {
     m->UpdateNodePopup();
     EXPECT_FALSE(m->InsertAction()->isVisible());
     EXPECT_FALSE(m->LabelPointAction()->isVisible());
+    // A box's corner cannot be broken, whichever corner it is.
+    Press(*m, 300, 80);
+    ASSERT_GT(m->NodeIndex, 2);
+    m->UpdateNodePopup();
+    EXPECT_FALSE(m->BreakAction()->isVisible());
 }
 
 TEST_F(NodeEditTest, SetLabelPointMovesTheNameAndStoresItsOffset) {
