@@ -123,6 +123,7 @@ class TMapper : public QWidget, public TWorldWindow, public TMapWindowSurface {
     void ZoomOut(ScreenPoint p, ScreenPoint r);
     // The centre tool's release.
     void CentreAt(int x, int y);
+    // Both bring back a whole view, its level entered as SetLevel enters one.
     void PreviousView();
     void RestoreOriginal();
     // A scroll bar's report; pos is the thumb position for scPosition.
@@ -245,6 +246,8 @@ class TMapper : public QWidget, public TWorldWindow, public TMapWindowSurface {
     void CommitMove();
     // Removes the inverted path through the buffered points.
     void RemovePath();
+    // MapView.cpp
+    void ReturnToView(const TViewTransform& v);
     // MapLevels.cpp
     void CreateLevelItems();
     // Reads a level from a prompt (text that is not a number reads as the view's level);

@@ -215,16 +215,21 @@ void TMapper::CentreAt(int x, int y) {
 
 void TMapper::PreviousView() {
     if (PrevView.ScaleDen > 0) {
-        std::swap(View, PrevView);
-        ShowZoom();
-        InvalidateAll();
+        const TViewTransform back = PrevView;
+        PrevView = View;
+        ReturnToView(back);
     } else {
         host_.PerformBackJump();
     }
 }
 
-void TMapper::RestoreOriginal() {
-    View = OrigView;
+void TMapper::RestoreOriginal() { ReturnToView(OrigView); }
+
+void TMapper::ReturnToView(const TViewTransform& v) {
+    // Another level is entered as the level commands enter it, before the scale and origin
+    // change, so that pending node edits are saved in the view they were made in.
+    SetLevel(v.Level);
+    View = v;
     ShowZoom();
     InvalidateAll();
 }

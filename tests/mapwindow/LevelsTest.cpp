@@ -102,6 +102,50 @@ TEST_F(LevelsTest, ALevelChangeDropsTheSelection) {
     EXPECT_EQ(gui->Color(150, 125), 0xFFFFFF); // level 1 shows nothing
 }
 
+TEST_F(LevelsTest, AViewBroughtBackEntersItsLevelEverywhere) {
+    const struct {
+        const char* command;
+        QAction* (TMapper::*action)() const;
+    } table[] = {{"Previous View", &TMapper::PreviousViewAction}, {"Restore Original", &TMapper::RestoreOriginalAction}};
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.command);
+        w->SetLevel(0);
+        w->OrigView = w->View;
+        w->ZoomIn({200, 150}, {200, 150}); // the previous view is on level 0 too
+        w->UpLevel1Click();
+        w->UpLevel1Click();
+        dialogs.Inputs = {"5"};
+        w->DisplayExtraLevel1Click();
+        const uint16_t high = AddRectObject(layer, {1000, 1000, 3000, 2500}, 0x00FF0000, 2);
+        Repaint();
+        SetCurrentTool(tcSelect);
+        ClickAt(200, 150);
+        ASSERT_TRUE(w->Selected);
+        ASSERT_EQ(w->SelIndex, high);
+
+        (w.get()->*row.action)()->trigger();
+        EXPECT_EQ(w->View.Level, 0);
+        EXPECT_EQ(CurrentLevel, 0);
+        EXPECT_EQ(w->ExtraLevel, 0);
+        EXPECT_TRUE(w->windowTitle().endsWith(", Level:0"));
+        EXPECT_FALSE(w->Selected); // the selection was on level 2
+
+        // What is drawn now lies on the level shown, so it can be selected.
+        SetCurrentTool(tcRectangle);
+        gui->Press(20, 20);
+        gui->Move(60, 60, Qt::LeftButton);
+        gui->Release(60, 60);
+        const auto objs = Objects();
+        ASSERT_FALSE(objs.empty());
+        EXPECT_EQ(objs.back()->Entry.Level, 0);
+        SetCurrentTool(tcSelect);
+        ClickAt(40, 40);
+        EXPECT_TRUE(w->Selected);
+        TMapDatabase db(layer, TMapDatabase::OpenMode::ReadOnly);
+        EXPECT_EQ(w->SelIndex, db.Count()); // the newest entry
+    }
+}
+
 TEST_F(LevelsTest, SwitchesAndThePalettesItems) {
     w->ShowHotSpots1Click();
     EXPECT_TRUE(w->HotSpotsOn);
