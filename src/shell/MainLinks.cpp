@@ -53,7 +53,7 @@ void TMainForm::FollowPendingLink() {
     switch (link.LinkKind) {
     case lnkWorld: {
         const std::string temp = files::MakeTemp("TSY");
-        shell::TempWorldFiles.push_back(temp);
+        shell::TempWorldFiles.push_back({temp, shell::WorldFileName, LayerSearchPath});
         try {
             SaveWorld(temp);
         } catch (...) {

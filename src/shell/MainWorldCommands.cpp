@@ -103,12 +103,15 @@ void TMainForm::BackJump1Click() {
 
 void TMainForm::PerformBackJump() {
     if (shell::TempWorldFiles.empty()) return;
-    const std::string name = shell::TempWorldFiles.back();
-    OpenWorld(name);
-    // The world is back; its temporary file has served and goes now rather than at
-    // shutdown, as no list names it any more.
+    const shell::TTempWorld temp = shell::TempWorldFiles.back();
+    OpenWorld(temp.File);
+    // The world is back under its own name, so that saving it updates the user's file.
+    shell::WorldFileName = temp.WorldFileName;
+    LayerSearchPath = temp.LayerSearchPath;
+    // Its temporary file has served and goes now rather than at shutdown, as no list
+    // names it any more.
     shell::TempWorldFiles.pop_back();
-    files::Delete(name);
+    files::Delete(temp.File);
 }
 
 void TMainForm::Print1Click() {
