@@ -36,7 +36,7 @@ void RunMapCommand(TMapper* map, const QString& name) {
 }
 } // namespace
 
-void TMainForm::OpenWorld(const std::string& fileName) {
+void TMainForm::OpenWorld(const std::string& fileName, bool* letGo) {
     // Once the old world has been let go, a failure must not leave its name on the part of
     // the new one that was read: a later save would overwrite the old file with it.
     class DiscardWatch final : public TWorldWindowHost {
@@ -57,9 +57,11 @@ void TMainForm::OpenWorld(const std::string& fileName) {
         shell::WorldFileName = OpenWorldFile(fileName, world_, &host);
     } catch (...) {
         if (host.discarded) shell::WorldFileName.clear();
+        if (letGo) *letGo = host.discarded;
         UpdateDrawingTools();
         throw;
     }
+    if (letGo) *letGo = true;
     UpdateDrawingTools();
 }
 

@@ -154,6 +154,29 @@ TEST_F(MainLinks, SavingAfterBackJumpWritesTheWorldsOwnFile) {
     EXPECT_TRUE(ui.Messages.empty());
 }
 
+TEST_F(MainLinks, AJumpRefusedByAWindowLeavesNoWayBack) {
+    TemporariesHere tmp(dir.Path());
+    const std::string w2 = MakeWorld("two.wld", "two.lym");
+    const std::string w1 = MakeWorld("one.wld", "one.lym");
+    form->OpenWorld(w1);
+    AppendNote(File("lore.lyn"), "Harbour", "Boats.");
+    form->AddLayerFile(File("lore.lyn"));
+    auto* note = qobject_cast<TEditForm*>(TMainForm::DocumentOf(form->ActiveDocument()));
+    ASSERT_NE(note, nullptr);
+    note->SetModified(true);
+    LinkToWorld(w2);
+    ui.Answers.push_back(ModalResult::Cancel); // "Save Changes to ...?"
+    Follow();
+    ASSERT_EQ(ui.Texts().size(), 1u);
+    EXPECT_EQ(FirstLayer(), File("one.lym"));
+    EXPECT_EQ(shell::WorldFileName, w1);
+    EXPECT_EQ(form->DocumentFrames().size(), 2);
+    EXPECT_TRUE(shell::TempWorldFiles.empty());
+    EXPECT_EQ(Temporaries(), 0);
+    form->File1Click();
+    EXPECT_FALSE(form->Item("BackJump1")->isEnabled());
+}
+
 TEST_F(MainLinks, AMissingTargetDoesNothingAndShutdownDeletesTheTemporaryWorlds) {
     const std::string w2 = MakeWorld("two.wld", "two.lym");
     MakeWorld("one.wld", "one.lym");
