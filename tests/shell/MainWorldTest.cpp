@@ -60,13 +60,17 @@ TEST_F(MainWorld, NoteWindowsOfASavedWorldComeBackThroughTheFactory) {
                        (shell::NewNoteMode ? " new" : " browse"));
         return new NoteStub(shell::NoteFileName, shell::NoteNumber);
     };
+    // A name longer than the world file's old 79 characters comes back whole.
+    const std::string deep = File("the-saltmarch-campaign/session-notes-of-the-second-year/harbour.lyn");
+    ASSERT_GT(deep.size(), 79u);
     AddMapLayer("a.lym");
+    form->AddDocumentWindow(new NoteStub(deep, 2));
     form->AddDocumentWindow(new NoteStub(File("n.lyn"), 7));
     form->SaveWorld(File("w.wld"));
     shell::NewNoteMode = true;
     form->OpenWorld(File("w.wld"));
-    EXPECT_EQ(made, std::vector<std::string>{File("n.lyn") + " 7 browse"});
-    ASSERT_EQ(form->DocumentFrames().size(), 2);
+    EXPECT_EQ(made, (std::vector<std::string>{deep + " 2 browse", File("n.lyn") + " 7 browse"}));
+    ASSERT_EQ(form->DocumentFrames().size(), 3);
     // The note window was in front and is made last, so it is in front again.
     auto* note = dynamic_cast<NoteStub*>(TMainForm::DocumentOf(form->DocumentFrames()[0]));
     ASSERT_NE(note, nullptr);
