@@ -59,6 +59,8 @@ bool Delete(const std::string& path);
 // Replaces `to` atomically when it exists.
 bool Rename(const std::string& from, const std::string& to);
 int64_t Size(const std::string& path);
+// Two names of one existing file, however spelt (or the same name).
+bool SameFile(const std::string& a, const std::string& b);
 
 // "dir/name.ext" -> "name.ext"; the last ':', '\' or '/' ends the folder part.
 std::string FileName(const std::string& path);

@@ -196,7 +196,7 @@ TWorldWindow* TMainForm::CreateDocumentWindow(const TWindowData& data) {
     }
     QWidget* w = nullptr;
     if (const auto* note = std::get_if<TNoteWindowData>(&data)) {
-        shell::NoteFileName = note->FileName.substr(0, 79);
+        shell::NoteFileName = note->FileName;
         shell::NoteNumber = note->NoteNumber;
         shell::NewNoteMode = false;
         if (Factory.NoteWindow) w = Factory.NoteWindow(*this);

@@ -114,7 +114,9 @@ class TMainForm : public QMainWindow,
 
     // --- World (MainWorldCommands.cpp) ---
     // Opens a world file and makes it the current world (its name becomes WorldFileName).
-    void OpenWorld(const std::string& fileName);
+    // letGo, when given, tells afterwards whether the current world was let go; it is set
+    // when the open fails too.
+    void OpenWorld(const std::string& fileName, bool* letGo = nullptr);
     void SaveWorld(const std::string& fileName);
 
     // --- Layers (MainLayerCommands.cpp) ---

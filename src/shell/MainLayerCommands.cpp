@@ -2,12 +2,12 @@
 // window's displayed layers in step with the world's MapLayers.
 #include <algorithm>
 #include <cctype>
-#include <filesystem>
-#include <system_error>
 
+#include "links/LinkDatabase.h"
 #include "mapstore/MapDatabase.h"
 #include "mapwindow/Map.h"
 #include "platform/Dialogs.h"
+#include "platform/Errors.h"
 #include "platform/System.h"
 #include "shell/Layerdlg.h"
 #include "shell/Main.h"
@@ -34,11 +34,12 @@ FileDialogSpec LayerDialog(const char* title) {
     return request;
 }
 
-// Two names of one file, however spelt.
-bool SameFile(const std::string& a, const std::string& b) {
-    if (a == b) return true;
-    std::error_code ec;
-    return std::filesystem::equivalent(a, b, ec) && !ec;
+// Deletes a map layer file and its link file, so that a layer of that name starts empty
+// (links of the old objects would otherwise attach to the new ones).
+void DeleteMapLayerFile(const std::string& fileName) {
+    const std::string links = LinkFileName(fileName);
+    for (const std::string& name : {fileName, links})
+        if (files::Exists(name) && !files::Delete(name)) throw EFOpenError::Create(name);
 }
 } // namespace
 
@@ -86,7 +87,10 @@ void TMainForm::NewLayer1Click() {
 void TMainForm::NewLayerFile(const std::string& fileName) {
     const std::string ext = UpperExt(fileName);
     if (ext == ".LYM") {
-        // The map layer file comes into being when the layer is first drawn on.
+        // The user agreed to replace a file that is no layer of the world; the new layer's
+        // file comes into being when it is first drawn on. A layer of the world is refused
+        // by AddLayer and keeps its objects.
+        if (!world_.HasLayerFile(fileName)) DeleteMapLayerFile(fileName);
         const int before = world_.MapLayers.Count();
         world_.AddLayer(fileName, std::make_unique<TMapLayer>());
         if (world_.MapLayers.Count() > before) MapLayerInserted(0);
@@ -129,7 +133,7 @@ void TMainForm::SaveLayerAs1Click() {
 
 void TMainForm::SaveLayerCopy(const std::string& layerFile, const std::string& newFile) {
     // Copying a file onto itself would append every object to its own index.
-    if (SameFile(newFile, layerFile)) return;
+    if (files::SameFile(newFile, layerFile)) return;
     TMapDatabase dest(newFile);
     TMapDatabase source(layerFile, TMapDatabase::OpenMode::ReadOnly);
     source.CopyAllTo(dest);

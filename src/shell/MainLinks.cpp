@@ -10,6 +10,7 @@
 #include "links/LinkDatabase.h"
 #include "mapwindow/Map.h"
 #include "notes/MDIEdit.h"
+#include "platform/Errors.h"
 #include "platform/System.h"
 #include "platform/qt/Application.h"
 #include "shell/Main.h"
@@ -53,16 +54,26 @@ void TMainForm::FollowPendingLink() {
     switch (link.LinkKind) {
     case lnkWorld: {
         const std::string temp = files::MakeTemp("TSY");
-        shell::TempWorldFiles.push_back(temp);
+        shell::TempWorldFiles.push_back({temp, shell::WorldFileName, LayerSearchPath});
+        // A file that does not hold the world is no way back, nor is one when the world
+        // stayed because a window refused to close.
+        auto dropWayBack = [&temp] {
+            shell::TempWorldFiles.pop_back();
+            files::Delete(temp);
+        };
         try {
             SaveWorld(temp);
         } catch (...) {
-            // A file that does not hold the world is no way back.
-            shell::TempWorldFiles.pop_back();
-            files::Delete(temp);
+            dropWayBack();
             throw;
         }
-        OpenWorld(file);
+        bool letGo = false;
+        try {
+            OpenWorld(file, &letGo);
+        } catch (const EAbort&) {
+            if (!letGo) dropWayBack();
+            throw;
+        }
         break;
     }
     case lnkNote:

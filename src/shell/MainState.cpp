@@ -10,7 +10,7 @@ std::string WorldFileName;
 bool ToolsShown = true;
 bool PaletteShown = true;
 std::unique_ptr<TMapObj> ClipObject;
-std::vector<std::string> TempWorldFiles;
+std::vector<TTempWorld> TempWorldFiles;
 std::unique_ptr<TLinkObj> PendingLink;
 std::string NoteFileName;
 uint16_t NoteNumber = 0;
@@ -31,8 +31,8 @@ void Reset() {
 }
 
 void DeleteTempWorldFiles() {
-    for (const std::string& name : TempWorldFiles)
-        files::Delete(name);
+    for (const TTempWorld& temp : TempWorldFiles)
+        files::Delete(temp.File);
     TempWorldFiles.clear();
 }
 

@@ -21,8 +21,14 @@ extern bool ToolsShown;
 extern bool PaletteShown;
 // The map windows' Cut, Copy and Paste object; freed at shutdown.
 extern std::unique_ptr<TMapObj> ClipObject;
-// Temporary world files written before following a link to another world, oldest first.
-extern std::vector<std::string> TempWorldFiles;
+// A world saved before following a link to another world, and what it was called.
+struct TTempWorld {
+    std::string File;            // the temporary world file
+    std::string WorldFileName;   // the world's own file name, "" when it had none
+    std::string LayerSearchPath; // the search path its layers were found by
+};
+// The temporary worlds of Back Jump, oldest first.
+extern std::vector<TTempWorld> TempWorldFiles;
 // The link a map window chose; the main window follows and frees it.
 extern std::unique_ptr<TLinkObj> PendingLink;
 // Set by every command just before it opens a note window.

@@ -36,7 +36,7 @@ void RunMapCommand(TMapper* map, const QString& name) {
 }
 } // namespace
 
-void TMainForm::OpenWorld(const std::string& fileName) {
+void TMainForm::OpenWorld(const std::string& fileName, bool* letGo) {
     // Once the old world has been let go, a failure must not leave its name on the part of
     // the new one that was read: a later save would overwrite the old file with it.
     class DiscardWatch final : public TWorldWindowHost {
@@ -57,9 +57,11 @@ void TMainForm::OpenWorld(const std::string& fileName) {
         shell::WorldFileName = OpenWorldFile(fileName, world_, &host);
     } catch (...) {
         if (host.discarded) shell::WorldFileName.clear();
+        if (letGo) *letGo = host.discarded;
         UpdateDrawingTools();
         throw;
     }
+    if (letGo) *letGo = true;
     UpdateDrawingTools();
 }
 
@@ -103,12 +105,15 @@ void TMainForm::BackJump1Click() {
 
 void TMainForm::PerformBackJump() {
     if (shell::TempWorldFiles.empty()) return;
-    const std::string name = shell::TempWorldFiles.back();
-    OpenWorld(name);
-    // The world is back; its temporary file has served and goes now rather than at
-    // shutdown, as no list names it any more.
+    const shell::TTempWorld temp = shell::TempWorldFiles.back();
+    OpenWorld(temp.File);
+    // The world is back under its own name, so that saving it updates the user's file.
+    shell::WorldFileName = temp.WorldFileName;
+    LayerSearchPath = temp.LayerSearchPath;
+    // Its temporary file has served and goes now rather than at shutdown, as no list
+    // names it any more.
     shell::TempWorldFiles.pop_back();
-    files::Delete(name);
+    files::Delete(temp.File);
 }
 
 void TMainForm::Print1Click() {

@@ -126,10 +126,18 @@ int16_t Tworld::FirstMapLayer() const {
     return -1;
 }
 
+bool Tworld::HasLayerFile(const std::string& fileName) const {
+    for (const TLayerList* list : {&MapLayers, &OtherLayers}) {
+        if (list->IndexOf(fileName) >= 0) return true;
+        for (int i = 0; i < list->Count(); ++i)
+            if (files::SameFile(list->Strings(i), fileName)) return true;
+    }
+    return false;
+}
+
 int16_t Tworld::AddLayer(const std::string& fileName, std::unique_ptr<TLayer> layer) {
     const TLayer* raw = layer.get();
-    if (MapLayers.IndexOfObject(raw) >= 0 || OtherLayers.IndexOfObject(raw) >= 0 ||
-        MapLayers.IndexOf(fileName) >= 0 || OtherLayers.IndexOf(fileName) >= 0) {
+    if (MapLayers.IndexOfObject(raw) >= 0 || OtherLayers.IndexOfObject(raw) >= 0 || HasLayerFile(fileName)) {
         if (MapLayers.IndexOfObject(raw) >= 0 || OtherLayers.IndexOfObject(raw) >= 0)
             layer.release(); // already ours
         Warn("This Layer already part of the world");

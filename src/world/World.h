@@ -107,11 +107,13 @@ class Tworld {
 
     // Frees every layer and sets DrawingLayer to -1; the other settings stay.
     void Clear();
+    // True when either list holds this file, under this name (case ignored) or another.
+    bool HasLayerFile(const std::string& fileName) const;
     // Takes the layer. A map layer goes first and becomes the drawing layer (its zoom range
     // comes from its file's header when the file exists); a backdrop goes last of MapLayers;
     // notes and images go last of OtherLayers. Returns the index in the list that took it;
-    // 0 after the warning "This Layer already part of the world" (same object or same file
-    // name), when nothing is added.
+    // 0 after the warning "This Layer already part of the world" (same object or same file),
+    // when nothing is added.
     int16_t AddLayer(const std::string& fileName, std::unique_ptr<TLayer> layer);
     // Frees the layer of that file (case ignored; MapLayers first) and returns its index,
     // or -1 when neither list holds it.

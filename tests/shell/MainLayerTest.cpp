@@ -162,6 +162,28 @@ TEST_F(MainLayers, NewLayerAddsAnEmptyMapLayerOrStartsANewNote) {
     EXPECT_EQ(World().OtherLayers.Count(), 0);
 }
 
+TEST_F(MainLayers, NewLayerOntoAnExistingMapFileReplacesItWithAnEmptyLayer) {
+    MakeMapLayer(File("old.lym"));
+    WriteFileBytes(File("old.LNK"), "links of the old objects");
+    ui.FileNames = {File("old.lym")}; // the overwrite question was answered Yes
+    form->NewLayer1Click();
+    ASSERT_EQ(World().MapLayers.Count(), 1);
+    EXPECT_EQ(ObjectCount(File("old.lym")), 0);
+    EXPECT_FALSE(files::Exists(File("old.LNK")));
+    EXPECT_TRUE(ui.Messages.empty());
+
+    // A layer of the world, however spelt, is refused and keeps its objects.
+    AddMapLayer("kept.lym");
+    for (const std::string& name : {File("kept.lym"), dir.Path() + "/./kept.lym"}) {
+        ui.Messages.clear();
+        ui.FileNames = {name};
+        form->NewLayer1Click();
+        EXPECT_EQ(ui.Texts(), std::vector<std::string>{"This Layer already part of the world"}) << name;
+        EXPECT_EQ(ObjectCount(File("kept.lym")), 1) << name;
+    }
+    EXPECT_EQ(World().MapLayers.Count(), 2);
+}
+
 TEST_F(MainLayers, AddLayerDialog) {
     ui.FileNames = {};
     form->AddLayertoWorld1Click();

@@ -55,6 +55,22 @@ class MainLinks : public MainFixture {
         QCoreApplication::sendPostedEvents(form.get());
     }
     std::string FirstLayer() { return World().MapLayers.Count() ? World().MapLayers.Strings(0) : ""; }
+    // Temporary worlds are made in the given folder for its lifetime, so they can be counted.
+    struct TemporariesHere {
+        explicit TemporariesHere(const std::string& d) {
+            if (const char* t = std::getenv("TMPDIR")) old = t, had = true;
+            setenv("TMPDIR", d.c_str(), 1);
+        }
+        ~TemporariesHere() { had ? setenv("TMPDIR", old.c_str(), 1) : unsetenv("TMPDIR"); }
+        std::string old;
+        bool had = false;
+    };
+    int Temporaries() const {
+        int n = 0;
+        for (const auto& e : std::filesystem::directory_iterator(dir.Path()))
+            n += e.path().filename().string().rfind("TSY", 0) == 0;
+        return n;
+    }
 };
 
 TEST_F(MainLinks, TwoWorldJumpsAndTwoBackJumpsReturnToEachWorldInTurn) {
@@ -74,7 +90,7 @@ TEST_F(MainLinks, TwoWorldJumpsAndTwoBackJumpsReturnToEachWorldInTurn) {
     EXPECT_EQ(FirstLayer(), File("two.lym"));
     EXPECT_EQ(shell::WorldFileName, w2);
     ASSERT_EQ(shell::TempWorldFiles.size(), 1u);
-    const std::string t1 = shell::TempWorldFiles[0];
+    const std::string t1 = shell::TempWorldFiles[0].File;
     EXPECT_EQ(files::FileName(t1).substr(0, 3), "TSY");
 
     ASSERT_EQ(Maps().size(), 1u);
@@ -82,7 +98,7 @@ TEST_F(MainLinks, TwoWorldJumpsAndTwoBackJumpsReturnToEachWorldInTurn) {
     Follow();
     EXPECT_EQ(FirstLayer(), File("three.lym"));
     ASSERT_EQ(shell::TempWorldFiles.size(), 2u);
-    const std::string t2 = shell::TempWorldFiles[1];
+    const std::string t2 = shell::TempWorldFiles[1].File;
     EXPECT_TRUE(files::Exists(t1));
     EXPECT_TRUE(files::Exists(t2));
 
@@ -93,7 +109,7 @@ TEST_F(MainLinks, TwoWorldJumpsAndTwoBackJumpsReturnToEachWorldInTurn) {
     EXPECT_EQ(back->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_B));
     back->trigger();
     EXPECT_EQ(FirstLayer(), File("two.lym"));
-    EXPECT_EQ(shell::WorldFileName, t2); // Save World As proposes the temporary file
+    EXPECT_EQ(shell::WorldFileName, w2); // not the temporary file, which is
     EXPECT_FALSE(files::Exists(t2));     // read, so gone
 
     // A map window without a previous view jumps back.
@@ -110,6 +126,57 @@ TEST_F(MainLinks, TwoWorldJumpsAndTwoBackJumpsReturnToEachWorldInTurn) {
     EXPECT_TRUE(ui.Messages.empty());
 }
 
+TEST_F(MainLinks, SavingAfterBackJumpWritesTheWorldsOwnFile) {
+    TemporariesHere tmp(dir.Path());
+    const std::string w2 = MakeWorld("two.wld", "two.lym");
+    const std::string w1 = MakeWorld("one.wld", "one.lym");
+    form->OpenWorld(w1);
+    const std::string searchPath = LayerSearchPath;
+    LinkToWorld(w2);
+    Follow();
+    ASSERT_EQ(FirstLayer(), File("two.lym"));
+    form->PerformBackJump();
+    ASSERT_EQ(FirstLayer(), File("one.lym"));
+    EXPECT_EQ(shell::WorldFileName, w1);
+    EXPECT_EQ(LayerSearchPath, searchPath);
+
+    // Save World As proposes the world's own file, and saving there updates it.
+    MakeMapLayer(File("added.lym"));
+    form->AddLayerFile(File("added.lym"));
+    ui.FileNames.push_back(w1);
+    form->SaveWorldAs1Click();
+    ASSERT_FALSE(ui.FileDialogs.empty());
+    EXPECT_EQ(ui.FileDialogs.back().FileName, w1);
+    Tworld saved;
+    OpenWorldFile(w1, saved, nullptr);
+    EXPECT_EQ(saved.MapLayers.Count(), 2);
+    EXPECT_EQ(Temporaries(), 0);
+    EXPECT_TRUE(ui.Messages.empty());
+}
+
+TEST_F(MainLinks, AJumpRefusedByAWindowLeavesNoWayBack) {
+    TemporariesHere tmp(dir.Path());
+    const std::string w2 = MakeWorld("two.wld", "two.lym");
+    const std::string w1 = MakeWorld("one.wld", "one.lym");
+    form->OpenWorld(w1);
+    AppendNote(File("lore.lyn"), "Harbour", "Boats.");
+    form->AddLayerFile(File("lore.lyn"));
+    auto* note = qobject_cast<TEditForm*>(TMainForm::DocumentOf(form->ActiveDocument()));
+    ASSERT_NE(note, nullptr);
+    note->SetModified(true);
+    LinkToWorld(w2);
+    ui.Answers.push_back(ModalResult::Cancel); // "Save Changes to ...?"
+    Follow();
+    ASSERT_EQ(ui.Texts().size(), 1u);
+    EXPECT_EQ(FirstLayer(), File("one.lym"));
+    EXPECT_EQ(shell::WorldFileName, w1);
+    EXPECT_EQ(form->DocumentFrames().size(), 2);
+    EXPECT_TRUE(shell::TempWorldFiles.empty());
+    EXPECT_EQ(Temporaries(), 0);
+    form->File1Click();
+    EXPECT_FALSE(form->Item("BackJump1")->isEnabled());
+}
+
 TEST_F(MainLinks, AMissingTargetDoesNothingAndShutdownDeletesTheTemporaryWorlds) {
     const std::string w2 = MakeWorld("two.wld", "two.lym");
     MakeWorld("one.wld", "one.lym");
@@ -124,7 +191,7 @@ TEST_F(MainLinks, AMissingTargetDoesNothingAndShutdownDeletesTheTemporaryWorlds)
     Follow();
     EXPECT_EQ(FirstLayer(), File("two.lym"));
     ASSERT_EQ(shell::TempWorldFiles.size(), 1u);
-    const std::string temp = shell::TempWorldFiles[0];
+    const std::string temp = shell::TempWorldFiles[0].File;
     // The temporary file holds the world that was current.
     Tworld saved;
     OpenWorldFile(temp, saved, nullptr);
@@ -135,22 +202,7 @@ TEST_F(MainLinks, AMissingTargetDoesNothingAndShutdownDeletesTheTemporaryWorlds)
 }
 
 TEST_F(MainLinks, AFailedSaveFollowsNothingAndAFailedOpenLeavesTheWayBack) {
-    // The temporary worlds are made in the test's folder, so they can be counted.
-    struct TmpDir {
-        explicit TmpDir(const std::string& d) {
-            if (const char* t = std::getenv("TMPDIR")) old = t, had = true;
-            setenv("TMPDIR", d.c_str(), 1);
-        }
-        ~TmpDir() { had ? setenv("TMPDIR", old.c_str(), 1) : unsetenv("TMPDIR"); }
-        std::string old;
-        bool had = false;
-    } tmp(dir.Path());
-    auto temporaries = [this] {
-        int n = 0;
-        for (const auto& e : std::filesystem::directory_iterator(dir.Path()))
-            n += e.path().filename().string().rfind("TSY", 0) == 0;
-        return n;
-    };
+    TemporariesHere tmp(dir.Path());
     const std::string w2 = MakeWorld("two.wld", "two.lym");
     MakeWorld("one.wld", "one.lym");
     LinkToWorld(w2);
@@ -160,7 +212,7 @@ TEST_F(MainLinks, AFailedSaveFollowsNothingAndAFailedOpenLeavesTheWayBack) {
     EXPECT_EQ(ui.Texts(), std::vector<std::string>{"Stream write error"});
     EXPECT_EQ(FirstLayer(), File("one.lym"));
     EXPECT_TRUE(shell::TempWorldFiles.empty());
-    EXPECT_EQ(temporaries(), 0);
+    EXPECT_EQ(Temporaries(), 0);
 
     // A target that is no world: the current world stays, and so does its way back.
     ui.Messages.clear();
@@ -169,11 +221,11 @@ TEST_F(MainLinks, AFailedSaveFollowsNothingAndAFailedOpenLeavesTheWayBack) {
     EXPECT_EQ(ui.Texts(), std::vector<std::string>{"Invalid stream format"});
     EXPECT_EQ(FirstLayer(), File("one.lym"));
     ASSERT_EQ(shell::TempWorldFiles.size(), 1u);
-    EXPECT_EQ(temporaries(), 1);
+    EXPECT_EQ(Temporaries(), 1);
     form->NewWorld1Click();
     form->PerformBackJump();
     EXPECT_EQ(FirstLayer(), File("one.lym"));
-    EXPECT_EQ(temporaries(), 0);
+    EXPECT_EQ(Temporaries(), 0);
 }
 
 TEST_F(MainLinks, AViewLinkOpensAnotherMapWindowWithoutATemporaryFile) {

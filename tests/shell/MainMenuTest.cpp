@@ -97,7 +97,7 @@ TEST_F(MainMenus, FileMenuEnabling) {
         EXPECT_TRUE(form->Item(name)->isEnabled()) << name;
     EXPECT_FALSE(form->Item("BackJump1")->isEnabled());
 
-    shell::TempWorldFiles = {File("t.wld")};
+    shell::TempWorldFiles = {{File("t.wld"), "", ""}};
     form->File1Click();
     EXPECT_TRUE(form->Item("BackJump1")->isEnabled());
 

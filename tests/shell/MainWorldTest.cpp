@@ -60,13 +60,17 @@ TEST_F(MainWorld, NoteWindowsOfASavedWorldComeBackThroughTheFactory) {
                        (shell::NewNoteMode ? " new" : " browse"));
         return new NoteStub(shell::NoteFileName, shell::NoteNumber);
     };
+    // A name longer than the world file's old 79 characters comes back whole.
+    const std::string deep = File("the-saltmarch-campaign/session-notes-of-the-second-year/harbour.lyn");
+    ASSERT_GT(deep.size(), 79u);
     AddMapLayer("a.lym");
+    form->AddDocumentWindow(new NoteStub(deep, 2));
     form->AddDocumentWindow(new NoteStub(File("n.lyn"), 7));
     form->SaveWorld(File("w.wld"));
     shell::NewNoteMode = true;
     form->OpenWorld(File("w.wld"));
-    EXPECT_EQ(made, std::vector<std::string>{File("n.lyn") + " 7 browse"});
-    ASSERT_EQ(form->DocumentFrames().size(), 2);
+    EXPECT_EQ(made, (std::vector<std::string>{deep + " 2 browse", File("n.lyn") + " 7 browse"}));
+    ASSERT_EQ(form->DocumentFrames().size(), 3);
     // The note window was in front and is made last, so it is in front again.
     auto* note = dynamic_cast<NoteStub*>(TMainForm::DocumentOf(form->DocumentFrames()[0]));
     ASSERT_NE(note, nullptr);
@@ -215,17 +219,22 @@ TEST_F(MainWorld, BackJumpReturnsToTheWorldsInTurnAndDeletesTheirFiles) {
     AddMapLayer("two.lym");
     const std::string t2 = files::MakeTemp("TSY", dir.Path());
     SaveWorldFile(t2, World(), form.get());
-    shell::TempWorldFiles = {t1, t2};
+    // The first world was never saved; the second came from two.wld.
+    shell::TempWorldFiles = {{t1, "", "/one/"}, {t2, File("two.wld"), dir.Path() + "/"}};
     form->NewWorld1Click();
 
     form->File1Click();
     EXPECT_TRUE(form->Item("BackJump1")->isEnabled());
     form->BackJump1Click();
     EXPECT_EQ(World().MapLayers.Strings(0), File("two.lym"));
-    EXPECT_EQ(shell::WorldFileName, t2);
+    // Each world comes back under its own name and finds its layers where it did.
+    EXPECT_EQ(shell::WorldFileName, File("two.wld"));
+    EXPECT_EQ(LayerSearchPath, dir.Path() + "/");
     EXPECT_FALSE(files::Exists(t2));
     form->PerformBackJump();
     EXPECT_EQ(World().MapLayers.Strings(0), File("one.lym"));
+    EXPECT_EQ(shell::WorldFileName, "");
+    EXPECT_EQ(LayerSearchPath, "/one/");
     EXPECT_TRUE(shell::TempWorldFiles.empty());
     form->File1Click();
     EXPECT_FALSE(form->Item("BackJump1")->isEnabled());
@@ -236,7 +245,7 @@ TEST_F(MainWorld, BackJumpReturnsToTheWorldsInTurnAndDeletesTheirFiles) {
 TEST_F(MainWorld, ShutdownDeletesTheTemporaryWorldFiles) {
     const std::string t1 = files::MakeTemp("TSY", dir.Path());
     const std::string t2 = files::MakeTemp("TSY", dir.Path());
-    shell::TempWorldFiles = {t1, t2};
+    shell::TempWorldFiles = {{t1, "", ""}, {t2, "", ""}};
     form.reset();
     EXPECT_FALSE(files::Exists(t1));
     EXPECT_FALSE(files::Exists(t2));
