@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "platform/Errors.h"
+#include "platform/FileStream.h"
 
 namespace tsy {
 
@@ -70,9 +71,13 @@ bool DirectoryExists(const std::string& path) {
 
 bool IsReadOnly(const std::string& path) { return Exists(path) && ::access(path.c_str(), W_OK) != 0; }
 
-bool Delete(const std::string& path) { return ::unlink(path.c_str()) == 0; }
+// After an injected kill nothing reaches the disk any more.
+bool Delete(const std::string& path) { return !FileStream::Killed() && ::unlink(path.c_str()) == 0; }
 
-bool Rename(const std::string& from, const std::string& to) { return ::rename(from.c_str(), to.c_str()) == 0; }
+bool Rename(const std::string& from, const std::string& to) {
+    FileStream::BeforeDiskChange(true);
+    return ::rename(from.c_str(), to.c_str()) == 0;
+}
 
 int64_t Size(const std::string& path) {
     struct stat st {};
@@ -171,6 +176,7 @@ std::string MakeTemp(const std::string& prefix, const std::string& dir) {
         const char* tmp = std::getenv("TMPDIR");
         folder = tmp && *tmp ? tmp : "/tmp";
     }
+    FileStream::BeforeDiskChange(false);
     std::string templ = Join(folder, prefix + "XXXXXX");
     const int fd = ::mkstemp(templ.data());
     if (fd < 0) throw EFOpenError::Create(Join(folder, prefix));
