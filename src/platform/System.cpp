@@ -4,7 +4,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cerrno>
 #include <dirent.h>
+#include <fcntl.h>
 #include <fnmatch.h>
 #include <limits.h>
 #include <random>
@@ -77,6 +79,55 @@ bool Delete(const std::string& path) { return !FileStream::Killed() && ::unlink(
 bool Rename(const std::string& from, const std::string& to) {
     FileStream::BeforeDiskChange(true);
     return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+std::string ReplaceTarget(const std::string& path) {
+    std::string cur = path;
+    // A bounded walk: a loop of links ends here and the rename then fails on it.
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st {};
+        if (::lstat(cur.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return cur;
+        std::string link(PATH_MAX, '\0');
+        const ssize_t n = ::readlink(cur.c_str(), link.data(), link.size());
+        if (n <= 0) return cur;
+        link.resize(static_cast<size_t>(n));
+        cur = link[0] == '/' ? link : FilePath(cur) + link;
+    }
+    return cur;
+}
+
+namespace {
+// Forces a file's or folder's contents (a folder's: its entries) to the disk.
+bool SyncPath(const std::string& path, int flags) {
+    const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = ::fsync(fd) == 0 || errno == EINVAL;
+    ::close(fd);
+    return ok;
+}
+
+void CopyMode(const std::string& from, const std::string& to) {
+    struct stat st {};
+    mode_t mode;
+    if (::stat(from.c_str(), &st) == 0) {
+        mode = st.st_mode & 07777;
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    ::chmod(to.c_str(), mode);
+}
+} // namespace
+
+bool ReplaceFile(const std::string& temp, const std::string& target) {
+    CopyMode(target, temp);
+    FileStream::BeforeDiskChange(false);
+    if (!SyncPath(temp, O_RDONLY)) return false;
+    if (!Rename(temp, target)) return false;
+    const std::string dir = FilePath(target);
+    SyncPath(dir.empty() ? "." : dir, O_RDONLY | O_DIRECTORY);
+    return true;
 }
 
 int64_t Size(const std::string& path) {
