@@ -8,7 +8,8 @@ namespace tsy {
 
 void PackLayer(const std::string& layerFile) {
     // Beside the layer, so the final rename never crosses a volume.
-    std::string folder = files::FilePath(files::Absolute(layerFile));
+    const std::string target = files::ReplaceTarget(files::Absolute(layerFile));
+    const std::string folder = files::FilePath(target);
     const std::string temp = files::MakeTemp("TSY", folder);
     files::Delete(temp); // the store creates it afresh
     try {
@@ -19,7 +20,7 @@ void PackLayer(const std::string& layerFile) {
             source.Close();
             packed.Close();
         }
-        if (!files::Rename(temp, layerFile)) throw EInOutError::Other(5);
+        if (!files::ReplaceFile(temp, target)) throw EInOutError::Other(5);
     } catch (...) {
         files::Delete(temp);
         throw;

@@ -232,11 +232,14 @@ uint16_t TMapDatabase::AddObject(TMapObj& obj) {
 }
 
 void TMapDatabase::UpdateObject(uint16_t n, TMapObj& obj, bool append) {
-    if (EntryPos(n) < 0) throw ERangeError();
+    TObjEntry stored;
+    if (EntryPos(n) < 0 || !ReadEntry(n, stored)) throw ERangeError();
     FileStream& s = Writable();
     if (!obj.Normalized) obj.Normalize();
+    // A record is written over itself only when its entry stays as it is: a record and an
+    // entry changed in place by two writes would be torn apart by a stop between them.
     // An object without a record of its own is never written over the header.
-    if (append || obj.Entry.DataPos < FirstBlockPos) {
+    if (append || obj.Entry.DataPos < FirstBlockPos || obj.Entry != stored) {
         const int64_t end = s.Size();
         if (end >= MaxFilePos) throw EStreamError::Write();
         obj.Entry.DataPos = static_cast<int32_t>(end);
@@ -244,6 +247,11 @@ void TMapDatabase::UpdateObject(uint16_t n, TMapObj& obj, bool append) {
     // The record first: should it fail, the entry still names the old one.
     CachedBlockNo = -1;
     obj.WriteData(s);
+    if (obj.Entry == stored) return;
+    // A grown extent reaches the file before the entry that needs it.
+    const TLongRect extent = Header.Extent;
+    GrowRect(Header.Extent, obj.Entry.Bounds);
+    if (Header.Extent != extent) WriteHeader();
     WriteEntry(n, obj.Entry);
     Dirty = true;
 }
@@ -300,6 +308,9 @@ void TMapDatabase::BringToFront(uint16_t& n, TMapObj& obj) {
     if (pos < 0 || !ReadEntry(n, old)) throw ERangeError();
     // The new entry goes in before the old one dies, so a failure never loses the object.
     const uint16_t front = AppendEntry(obj, false);
+    // The count that shows the new entry reaches the file before the old one dies: a stop
+    // between them leaves the object twice, never lost.
+    WriteHeader();
     if (old.DataPos > 0) old.DataPos = -old.DataPos;
     WriteEntryAt(pos, n, old);
     n = front;

@@ -155,8 +155,8 @@ std::string CutTopic(std::string_view topic) { return std::string(topic.substr(0
 
 bool NumberInside(int32_t n, uint32_t count) { return n >= 0 && static_cast<uint32_t>(n) < count; }
 
-// The blocks a new text goes into. Allocation follows an existing chain (the note's old one
-// or the free list) as long as it lasts and then appends at the end of the file.
+// The blocks a new text goes into. Allocation follows the free list as long as it lasts and
+// then appends at the end of the file.
 struct Allocation {
     std::vector<uint16_t> Blocks;
     BlockSet Used;
@@ -192,9 +192,9 @@ Allocation Allocate(BlockReader& f, uint32_t blockCount, uint32_t start, size_t 
 }
 
 // Writes the text into the allocated blocks; runs of consecutive blocks go out in one write.
-// The runs go out from the last to the first, so that no block already in a chain (the free
-// list, or the note's own) is made to point at one not yet written: a failure part way leaves
-// every chain inside the file and no block in two of them.
+// The runs go out from the last to the first, so that no block already in the free list is
+// made to point at one not yet written: a failure part way leaves every chain inside the file
+// and no block in two of them.
 void WriteText(RecordFile& f, const Allocation& a, std::string_view text) {
     const size_t k = a.Blocks.size();
     std::vector<uint8_t> buf(k * NoteBlockSize, 0);
@@ -219,6 +219,44 @@ void WriteText(RecordFile& f, const Allocation& a, std::string_view text) {
         f.Write(a.Blocks[i], buf.data() + i * NoteBlockSize, j - i);
         j = i;
     }
+}
+
+// A note's whole chain, walked before anything is written.
+struct Chain {
+    uint16_t First = 0;
+    BlockSet Blocks;
+    Block Last{}; // the last block as read
+    uint16_t LastNo = 0;
+};
+
+Chain WalkChain(BlockReader& reader, uint32_t count, uint16_t first) {
+    Chain c;
+    c.First = first;
+    uint16_t cur = first;
+    size_t ahead = 1;
+    for (;;) {
+        if (cur >= count) throw EInOutError::ReadBeyondEnd();
+        if (c.Blocks[cur]) Damaged();
+        c.Blocks[cur] = true;
+        reader.Get(cur, ahead, c.Last);
+        if (cur == first) ahead = NoteBlocksFor(static_cast<uint16_t>(GetU16(c.Last.data())));
+        const uint16_t next = NextOf(c.Last);
+        if (next == 0) break;
+        cur = next;
+    }
+    c.LastNo = cur;
+    return c;
+}
+
+void WriteFreeHead(RecordFile& f, uint16_t head);
+
+// Puts a chain that no note names any more in front of the free list that starts at head: its
+// last block is linked to head before the header names its first, so a stop between the two
+// writes loses the blocks to the free list but never puts one in two chains.
+void FreeChain(RecordFile& f, Chain chain, uint16_t head) {
+    PutU16(chain.Last.data() + 126, head);
+    f.Write(chain.LastNo, chain.Last.data());
+    WriteFreeHead(f, chain.First);
 }
 
 uint16_t ReadFreeHead(RecordFile& f) {
@@ -342,42 +380,21 @@ int RewriteNote(const std::string& fileName, int32_t noteNumber, std::string_vie
     uint16_t head = ReadFreeHead(blocks);
     if (head >= count) head = 0;
 
-    const bool ownChain = old.FirstBlock != 0 && old.FirstBlock < count;
-    const uint32_t start = ownChain ? old.FirstBlock : head != 0 ? head : count;
+    // The old chain stays whole until the contents record names the new one, so that a stop
+    // at any write leaves the old note or the new one.
     BlockReader reader(blocks, count);
+    std::optional<Chain> oldChain;
+    if (old.FirstBlock != 0 && old.FirstBlock < count) oldChain = WalkChain(reader, count, old.FirstBlock);
+    if (oldChain && head != 0 && oldChain->Blocks[head]) Damaged(); // the free list runs into this note
+    const uint32_t start = head != 0 ? head : count;
     const Allocation a = Allocate(reader, count, start, NoteBlocksFor(text.size()));
+    if (oldChain && (oldChain->Blocks & a.Used).any()) Damaged();
 
-    uint16_t newHead = a.ReachedEnd ? 0 : a.Rest;
-    std::optional<uint16_t> spliceAt; // last surplus block, to be linked to the old free list
-    if (ownChain) {
-        if (head != 0 && a.Used[head]) Damaged(); // the free list runs into this note
-        // The surplus of the old chain goes in front of the blocks that were free before, so
-        // that no block is lost from the free list.
-        if (newHead == 0) {
-            newHead = head;
-        } else if (head != 0) {
-            BlockSet seen = a.Used;
-            uint16_t cur = newHead;
-            for (;;) {
-                if (seen[cur]) Damaged();
-                seen[cur] = true;
-                const uint16_t next = GetU16(reader.Get(cur, 16) + 126);
-                if (next == 0 || next >= count) break;
-                cur = next;
-            }
-            if (seen[head]) Damaged();
-            spliceAt = cur;
-        }
-    }
-
+    const uint16_t newHead = a.ReachedEnd ? 0 : a.Rest;
     WriteText(blocks, a, text);
-    if (spliceAt) {
-        uint8_t b[2];
-        PutU16(b, head);
-        blocks.WriteAt(static_cast<int64_t>(*spliceAt) * NoteBlockSize + 126, b, 2);
-    }
     WriteFreeHead(blocks, newHead);
     ContentsRecord{static_cast<uint16_t>(start), CutTopic(topic)}.Write(contents, number);
+    if (oldChain) FreeChain(blocks, *oldChain, newHead);
     return 0;
 }
 
@@ -393,28 +410,13 @@ int DeleteNote(const std::string& fileName, int32_t noteNumber) {
 
     // Walk the whole chain before changing anything.
     BlockReader reader(blocks, count);
-    BlockSet seen;
-    uint16_t cur = r.FirstBlock;
-    size_t ahead = 1;
-    Block b;
-    for (;;) {
-        if (cur >= count) throw EInOutError::ReadBeyondEnd();
-        if (seen[cur]) Damaged();
-        seen[cur] = true;
-        reader.Get(cur, ahead, b);
-        if (cur == r.FirstBlock) ahead = NoteBlocksFor(static_cast<uint16_t>(GetU16(b.data())));
-        const uint16_t next = NextOf(b);
-        if (next == 0) break;
-        cur = next;
-    }
-    if (head != 0 && seen[head]) Damaged(); // its blocks are already free
+    const Chain chain = WalkChain(reader, count, r.FirstBlock);
+    if (head != 0 && chain.Blocks[head]) Damaged(); // its blocks are already free
 
     // The record first: should a later write fail, the blocks are lost to the free list but
     // no live note points into it.
     ContentsRecord{}.Write(contents, number);
-    PutU16(b.data() + 126, head);
-    blocks.Write(cur, b.data());
-    WriteFreeHead(blocks, r.FirstBlock);
+    FreeChain(blocks, chain, head);
     return 0;
 }
 

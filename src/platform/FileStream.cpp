@@ -14,7 +14,8 @@ namespace tsy {
 
 namespace {
 constexpr size_t kBufferSize = 64 * 1024;
-int failReadAt = 0, failWriteAt = 0;
+int failReadAt = 0, failWriteAt = 0, killAt = 0;
+bool killed = false;
 
 // Counts a transfer against the injected fault; true when this one must fail.
 bool InjectedFault(int& counter) {
@@ -25,8 +26,19 @@ bool InjectedFault(int& counter) {
 
 void FileStream::FailNthRead(int n) { failReadAt = n; }
 void FileStream::FailNthWrite(int n) { failWriteAt = n; }
+void FileStream::KillAtNthWrite(int n) {
+    killAt = n;
+    killed = false;
+}
+bool FileStream::Killed() { return killed; }
+
+void FileStream::BeforeDiskChange(bool counted) {
+    if (!killed && counted && killAt > 0 && --killAt == 0) killed = true;
+    if (killed) throw SimulatedKill{};
+}
 
 FileStream::FileStream(const std::string& path, Mode mode) : path_(path) {
+    if (mode != Mode::Read) BeforeDiskChange(false);
     const bool create = mode == Mode::Create;
     const int flags = mode == Mode::Read ? O_RDONLY : create ? (O_RDWR | O_CREAT) : O_RDWR;
     fd_ = ::open(path.c_str(), flags | O_CLOEXEC, 0644);
@@ -124,6 +136,7 @@ void FileStream::Read(void* out, size_t n) {
 }
 
 void FileStream::Write(const void* data, size_t n) {
+    BeforeDiskChange(true);
     if (InjectedFault(failWriteAt) || pos_ < 0) throw EStreamError::Write();
     const auto* src = static_cast<const uint8_t*>(data);
     size_t done = 0;
@@ -145,10 +158,12 @@ void FileStream::Write(const void* data, size_t n) {
 }
 
 void FileStream::Flush() {
+    BeforeDiskChange(false);
     if (::fsync(fd_) != 0 && errno != EINVAL) throw EStreamError::Write();
 }
 
 void FileStream::Truncate(int64_t size) {
+    BeforeDiskChange(false);
     if (::ftruncate(fd_, size) != 0) throw EStreamError::Write();
     size_ = size;
     bufLen_ = 0;

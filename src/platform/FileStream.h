@@ -10,6 +10,11 @@
 
 namespace tsy {
 
+// Thrown where an injected kill stops the program. Not a std::exception, so that no handler of
+// the program takes it for an error to recover from; handlers that catch everything and clean
+// up find every further change to the disk refused, as after a real kill.
+struct SimulatedKill {};
+
 class FileStream {
 public:
     enum class Mode {
@@ -62,6 +67,16 @@ public:
     // from the call on) fails as a short transfer would. 0 turns it off.
     static void FailNthRead(int n);
     static void FailNthWrite(int n);
+    // Fault injection for tests: the process is taken to die just before its n-th write
+    // (1-based, counted from the call on; 0 turns it off). That write and every later change
+    // to the disk through the platform (writes, truncation, sync, opening for writing, rename,
+    // delete) do not happen: each throws SimulatedKill, except deletes, which fail.
+    static void KillAtNthWrite(int n);
+    // True once the injected kill was met.
+    static bool Killed();
+    // Called by the platform before it changes the disk; a counted change is one of the
+    // writes KillAtNthWrite counts (renames count, so a kill can fall just before one).
+    static void BeforeDiskChange(bool counted);
 
 private:
     void FillBuffer(int64_t pos, size_t atLeast = 0);

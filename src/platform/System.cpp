@@ -4,7 +4,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cerrno>
 #include <dirent.h>
+#include <fcntl.h>
 #include <fnmatch.h>
 #include <limits.h>
 #include <random>
@@ -12,6 +14,7 @@
 #include <unistd.h>
 
 #include "platform/Errors.h"
+#include "platform/FileStream.h"
 
 namespace tsy {
 
@@ -70,9 +73,62 @@ bool DirectoryExists(const std::string& path) {
 
 bool IsReadOnly(const std::string& path) { return Exists(path) && ::access(path.c_str(), W_OK) != 0; }
 
-bool Delete(const std::string& path) { return ::unlink(path.c_str()) == 0; }
+// After an injected kill nothing reaches the disk any more.
+bool Delete(const std::string& path) { return !FileStream::Killed() && ::unlink(path.c_str()) == 0; }
 
-bool Rename(const std::string& from, const std::string& to) { return ::rename(from.c_str(), to.c_str()) == 0; }
+bool Rename(const std::string& from, const std::string& to) {
+    FileStream::BeforeDiskChange(true);
+    return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+std::string ReplaceTarget(const std::string& path) {
+    std::string cur = path;
+    // A bounded walk: a loop of links ends here and the rename then fails on it.
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st {};
+        if (::lstat(cur.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return cur;
+        std::string link(PATH_MAX, '\0');
+        const ssize_t n = ::readlink(cur.c_str(), link.data(), link.size());
+        if (n <= 0) return cur;
+        link.resize(static_cast<size_t>(n));
+        cur = link[0] == '/' ? link : FilePath(cur) + link;
+    }
+    return cur;
+}
+
+namespace {
+// Forces a file's or folder's contents (a folder's: its entries) to the disk.
+bool SyncPath(const std::string& path, int flags) {
+    const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = ::fsync(fd) == 0 || errno == EINVAL;
+    ::close(fd);
+    return ok;
+}
+
+void CopyMode(const std::string& from, const std::string& to) {
+    struct stat st {};
+    mode_t mode;
+    if (::stat(from.c_str(), &st) == 0) {
+        mode = st.st_mode & 07777;
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    ::chmod(to.c_str(), mode);
+}
+} // namespace
+
+bool ReplaceFile(const std::string& temp, const std::string& target) {
+    CopyMode(target, temp);
+    FileStream::BeforeDiskChange(false);
+    if (!SyncPath(temp, O_RDONLY)) return false;
+    if (!Rename(temp, target)) return false;
+    const std::string dir = FilePath(target);
+    SyncPath(dir.empty() ? "." : dir, O_RDONLY | O_DIRECTORY);
+    return true;
+}
 
 bool SameFile(const std::string& a, const std::string& b) {
     if (a == b) return true;
@@ -178,6 +234,7 @@ std::string MakeTemp(const std::string& prefix, const std::string& dir) {
         const char* tmp = std::getenv("TMPDIR");
         folder = tmp && *tmp ? tmp : "/tmp";
     }
+    FileStream::BeforeDiskChange(false);
     std::string templ = Join(folder, prefix + "XXXXXX");
     const int fd = ::mkstemp(templ.data());
     if (fd < 0) throw EFOpenError::Create(Join(folder, prefix));

@@ -62,6 +62,15 @@ int64_t Size(const std::string& path);
 // Two names of one existing file, however spelt (or the same name).
 bool SameFile(const std::string& a, const std::string& b);
 
+// The file a save to path replaces: path itself, or, when path is a symbolic link, the file it
+// names (followed to the end), so that the save keeps the link.
+std::string ReplaceTarget(const std::string& path);
+// Puts the complete file temp (in the folder of target, ReplaceTarget's answer) in the place of
+// target: temp gets target's permissions (or the usual ones for a new file), reaches the disk,
+// replaces target atomically, and the folder's new entry reaches the disk too. False when temp
+// cannot take target's place; target is then as it was.
+bool ReplaceFile(const std::string& temp, const std::string& target);
+
 // "dir/name.ext" -> "name.ext"; the last ':', '\' or '/' ends the folder part.
 std::string FileName(const std::string& path);
 // "dir/name.ext" -> "dir/" (with the separator), "" for a bare name.

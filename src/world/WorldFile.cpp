@@ -1,6 +1,5 @@
 #include "world/WorldFile.h"
 
-#include <sys/stat.h>
 #include <utility>
 
 #include "platform/Errors.h"
@@ -39,19 +38,6 @@ TViewTransform ReadView(TValueReader& r) {
     return v;
 }
 
-// Permissions of the file being replaced (or the usual ones for a new file).
-void CopyMode(const std::string& from, const std::string& to) {
-    struct stat st {};
-    mode_t mode;
-    if (::stat(from.c_str(), &st) == 0) {
-        mode = st.st_mode & 07777;
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-    ::chmod(to.c_str(), mode);
-}
 } // namespace
 
 const char* WindowClassName(const TWindowData& data) {
@@ -130,10 +116,13 @@ void ReadWindowList(TValueReader& r, TWorldWindowHost* host) {
 
 void SaveWorldFile(const std::string& fileName, const Tworld& world, TWorldWindowHost* host) {
     if (files::Exists(fileName) && files::IsReadOnly(fileName)) throw EFOpenError::Create(fileName);
+    // Names are stored relative to the world as the user named it; a link is saved through.
     const std::string dir = files::FilePath(fileName);
+    const std::string target = files::ReplaceTarget(fileName);
+    const std::string targetDir = files::FilePath(target);
     std::string temp;
     try {
-        temp = files::MakeTemp("TSY", dir.empty() ? "." : dir);
+        temp = files::MakeTemp("TSY", targetDir.empty() ? "." : targetDir);
     } catch (const EFOpenError&) {
         throw EFOpenError::Create(fileName);
     }
@@ -147,8 +136,7 @@ void SaveWorldFile(const std::string& fileName, const Tworld& world, TWorldWindo
             w.FlushBuffer();
             f.Flush();
         }
-        CopyMode(fileName, temp);
-        if (!files::Rename(temp, fileName)) throw EStreamError::Write();
+        if (!files::ReplaceFile(temp, target)) throw EStreamError::Write();
     } catch (...) {
         files::Delete(temp);
         throw;

@@ -1,6 +1,8 @@
 #include "lineops/EditOps.h"
 
 #include <gtest/gtest.h>
+#include <filesystem>
+#include <sys/stat.h>
 
 #include "LineTestUtil.h"
 #include "lineops/Pack.h"
@@ -270,6 +272,23 @@ TEST_F(EditOps, PackDropsDeadEntriesAndKeepsTheOrder) {
     }
     db.Close();
     EXPECT_EQ(files::Find(dir.Path(), "TSY*").size(), 0u) << "no temporary file is left";
+}
+
+TEST_F(EditOps, PackThroughALinkPacksItsTargetAndKeepsTheLink) {
+    for (int i = 1; i <= 3; ++i) Add(*MakeLine(Numbered(3, i)));
+    {
+        TMapDatabase db(layer);
+        db.DeleteObject(2);
+    }
+    ::chmod(layer.c_str(), 0640);
+    const std::string link = dir.File("link.lym");
+    std::filesystem::create_symlink(layer, link);
+    PackLayer(link);
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(TMapDatabase(layer).Count(), 2);
+    struct stat st {};
+    ::stat(layer.c_str(), &st);
+    EXPECT_EQ(st.st_mode & 0777, 0640u) << "the packed layer keeps the permissions of the old one";
 }
 
 TEST_F(EditOps, PackOfADamagedLayerLeavesItAsItWas) {

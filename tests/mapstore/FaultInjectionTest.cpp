@@ -50,14 +50,18 @@ class MapLayerFaults : public ::testing::Test {
         FileStream::FailNthRead(0);
         FileStream::FailNthWrite(0);
     }
-    // The live objects' names by entry number; every entry must load.
+    // The live objects' names by entry number, the moved line's with its first node;
+    // every entry must load.
     std::map<int, std::string> Live() {
         std::map<int, std::string> names;
         TMapDatabase db(path, TMapDatabase::OpenMode::ReadOnly);
         for (int n = 1; n <= db.Count(); ++n) {
             std::unique_ptr<TMapObj> obj;
             EXPECT_TRUE(db.LoadObject(static_cast<uint16_t>(n), obj)) << n;
-            if (obj && obj->Entry.Live()) names[n] = obj->Name;
+            if (!obj || !obj->Entry.Live()) continue;
+            names[n] = obj->Name;
+            if (obj->Name == "M6")
+                names[n] += " " + std::to_string(obj->GetNode(1).X) + "," + std::to_string(obj->GetNode(1).Y);
         }
         return names;
     }
@@ -75,53 +79,63 @@ struct EditCase {
     std::function<void(std::map<int, std::string>&)> done;
 };
 
+const EditCase kEditCases[] = {
+    {"add a line",
+     [](TMapDatabase& db) {
+         auto l = MakeObject(300);
+         l->Name = "added";
+         db.AddObject(*l);
+     },
+     [](auto& m) { m[65] = "added"; }},
+    {"rewrite at the end",
+     [](TMapDatabase& db) {
+         std::unique_ptr<TMapObj> obj;
+         db.LoadObject(3, obj);
+         obj->Name = "moved";
+         db.UpdateObject(3, *obj, true);
+     },
+     [](auto& m) { m[3] = "moved"; }},
+    {"rewrite in place",
+     [](TMapDatabase& db) {
+         std::unique_ptr<TMapObj> obj;
+         db.LoadObject(4, obj);
+         obj->Name = "X4"; // the same size: the record is written over itself
+         db.UpdateObject(4, *obj, false);
+     },
+     [](auto& m) { m[4] = "X4"; }},
+    {"move a node in place",
+     [](TMapDatabase& db) {
+         std::unique_ptr<TMapObj> obj;
+         db.LoadObject(6, obj);
+         obj->Name = "M6"; // the same size, so the record may be written over itself
+         obj->SetNode(1, {-5000, -7000}); // the entry's anchor and bounds change with the record
+         db.UpdateObject(6, *obj, false);
+     },
+     [](auto& m) { m[6] = "M6 -5000,-7000"; }},
+    {"delete",
+     [](TMapDatabase& db) { db.DeleteObject(5); },
+     [](auto& m) { m.erase(5); }},
+    {"bring to front",
+     [](TMapDatabase& db) {
+         std::unique_ptr<TMapObj> obj;
+         db.LoadObject(2, obj);
+         uint16_t n = 2;
+         db.BringToFront(n, *obj);
+     },
+     [](auto& m) {
+         m.erase(2);
+         m[65] = "N2";
+     }},
+    {"zoom range",
+     [](TMapDatabase& db) {
+         db.SetMinZoom(100);
+         db.SetMaxZoom(2000);
+     },
+     [](auto&) {}},
+};
+
 TEST_F(MapLayerFaults, EveryEditSurvivesEachFailingTransfer) {
-    const EditCase cases[] = {
-        {"add a line",
-         [](TMapDatabase& db) {
-             auto l = MakeObject(300);
-             l->Name = "added";
-             db.AddObject(*l);
-         },
-         [](auto& m) { m[65] = "added"; }},
-        {"rewrite at the end",
-         [](TMapDatabase& db) {
-             std::unique_ptr<TMapObj> obj;
-             db.LoadObject(3, obj);
-             obj->Name = "moved";
-             db.UpdateObject(3, *obj, true);
-         },
-         [](auto& m) { m[3] = "moved"; }},
-        {"rewrite in place",
-         [](TMapDatabase& db) {
-             std::unique_ptr<TMapObj> obj;
-             db.LoadObject(4, obj);
-             obj->Name = "X4"; // the same size: the record is written over itself
-             db.UpdateObject(4, *obj, false);
-         },
-         [](auto& m) { m[4] = "X4"; }},
-        {"delete",
-         [](TMapDatabase& db) { db.DeleteObject(5); },
-         [](auto& m) { m.erase(5); }},
-        {"bring to front",
-         [](TMapDatabase& db) {
-             std::unique_ptr<TMapObj> obj;
-             db.LoadObject(2, obj);
-             uint16_t n = 2;
-             db.BringToFront(n, *obj);
-         },
-         [](auto& m) {
-             m.erase(2);
-             m[65] = "N2";
-         }},
-        {"zoom range",
-         [](TMapDatabase& db) {
-             db.SetMinZoom(100);
-             db.SetMaxZoom(2000);
-         },
-         [](auto&) {}},
-    };
-    for (const EditCase& c : cases) {
+    for (const EditCase& c : kEditCases) {
         for (Transfer kind : {Transfer::Read, Transfer::Write}) {
             SCOPED_TRACE(std::string(c.name) + (kind == Transfer::Read ? ", read" : ", write"));
             auto after = original;
@@ -149,6 +163,34 @@ TEST_F(MapLayerFaults, EveryEditSurvivesEachFailingTransfer) {
             EXPECT_GT(failures, 0);
             EXPECT_EQ(Live(), after);
         }
+    }
+}
+
+TEST_F(MapLayerFaults, AKillAtAnyWriteLeavesEveryObjectAsBeforeOrAsAfter) {
+    for (const EditCase& c : kEditCases) {
+        SCOPED_TRACE(c.name);
+        auto after = original;
+        c.done(after);
+        // A move to the front is two changes in two places: between them the object is
+        // there twice, never lost.
+        auto twice = original;
+        if (std::string(c.name) == "bring to front") twice[65] = "N2";
+        const int kills = test::ForEachKill(
+            [&] {
+                test::WriteFileBytes(path, before);
+                TMapDatabase db(path);
+                c.edit(db);
+                db.Close();
+            },
+            [&](int k) {
+                const auto live = Live();
+                EXPECT_TRUE(live == original || live == after || live == twice) << "k = " << k;
+                if (std::string(c.name) != "zoom range") return;
+                TMapDatabase db(path, TMapDatabase::OpenMode::ReadOnly);
+                EXPECT_TRUE((db.MinZoom() == 0 && db.MaxZoom() == WorldMax) || (db.MinZoom() == 100 && db.MaxZoom() == 2000));
+            });
+        EXPECT_GT(kills, 0);
+        EXPECT_EQ(Live(), after);
     }
 }
 

@@ -170,18 +170,24 @@ TEST_F(FiveObjects, BringToFrontGivesNewNumberSameRecord) {
     EXPECT_EQ(front->Name, "N2");
 }
 
-TEST_F(FiveObjects, UpdateRewritesInPlaceOrAppends) {
+TEST_F(FiveObjects, UpdateRewritesInPlaceOnlyWhenTheEntryStays) {
     TMapDatabase db(path);
     std::unique_ptr<TMapObj> obj;
     ASSERT_TRUE(db.LoadObject(4, obj));
     const int32_t oldPos = obj->Entry.DataPos;
+    // The entry as it is: the record alone is written over itself.
+    obj->Name = obj->Name.substr(0, obj->Name.size() - 1) + "X";
+    db.UpdateObject(4, *obj, false);
+    EXPECT_EQ(obj->Entry.DataPos, oldPos);
+    // A new place changes the entry too: the record goes to the end, then the entry names it.
+    int64_t size = FileStream(path, FileStream::Mode::Read).Size();
     obj->Entry.Anchor = {5000, 6000};
     obj->Entry.Bounds = {4995, 5995, 5005, 6005};
     db.UpdateObject(4, *obj, false);
-    EXPECT_EQ(obj->Entry.DataPos, oldPos);
+    EXPECT_EQ(obj->Entry.DataPos, size);
     EXPECT_EQ(db.Extent().Right, 5005);
     obj->Name = "a longer name";
-    const int64_t size = FileStream(path, FileStream::Mode::Read).Size();
+    size = FileStream(path, FileStream::Mode::Read).Size();
     db.UpdateObject(4, *obj, true);
     EXPECT_EQ(obj->Entry.DataPos, size);
     std::unique_ptr<TMapObj> back;

@@ -1,6 +1,6 @@
-// Every read and write of the note store's operations fails once in turn: each failure is
-// reported and closes both files, the other notes still read as they were, and no block is
-// left in two chains.
+// Every read and write of the note store's operations fails once in turn, or the program is
+// killed before it: each failure is reported and closes both files, every note reads as before
+// or as after the operation, and no block is left in two chains.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -27,6 +27,17 @@ std::string Text(size_t n, char seed) {
 }
 
 using Notes = std::map<int, std::pair<std::string, std::string>>; // live notes: topic, text
+
+// The numbers of the notes that are neither as before nor as after; "" when there are none.
+std::string Torn(const Notes& live, const Notes& before, const Notes& after) {
+    if (live == before || live == after) return "";
+    std::string torn;
+    for (int i = 0; i < 8; ++i) {
+        auto in = [i](const Notes& m) { return m.count(i) ? m.at(i) : std::pair<std::string, std::string>{"-", ""}; };
+        if (in(live) != in(before) && in(live) != in(after)) torn += " " + std::to_string(i);
+    }
+    return torn.empty() ? " a mix of before and after" : torn;
+}
 
 class NoteFaults : public ::testing::Test {
   protected:
@@ -76,24 +87,26 @@ class NoteFaults : public ::testing::Test {
     Notes original;
 };
 
-TEST_F(NoteFaults, EveryOperationLeavesTheOtherNotesReadable) {
-    const struct {
-        const char* name;
-        std::function<void()> op;
-        int touched; // the note the operation changes
-        std::function<void(Notes&)> done;
-    } cases[] = {
-        {"append", [&] { AppendNote(lyn, "New", Text(900, 'n')); }, 5,
-         [](Notes& m) { m[5] = {"New", Text(900, 'n')}; }},
-        {"rewrite longer", [&] { RewriteNote(lyn, 1, "Longer", Text(1500, 'l')); }, 1,
-         [](Notes& m) { m[1] = {"Longer", Text(1500, 'l')}; }},
-        {"rewrite shorter", [&] { RewriteNote(lyn, 4, "Shorter", Text(200, 's')); }, 4,
-         [](Notes& m) { m[4] = {"Shorter", Text(200, 's')}; }},
-        {"store a deleted note again", [&] { RewriteNote(lyn, 2, "Again", Text(400, 'g')); }, 2,
-         [](Notes& m) { m[2] = {"Again", Text(400, 'g')}; }},
-        {"delete", [&] { DeleteNote(lyn, 3); }, 3, [](Notes& m) { m.erase(3); }},
-    };
-    for (const auto& c : cases) {
+struct NoteCase {
+    const char* name;
+    std::function<void(const std::string& lyn)> op;
+    std::function<void(Notes&)> done; // the live notes after the operation went through
+};
+
+const NoteCase kNoteCases[] = {
+    {"append", [](const std::string& lyn) { AppendNote(lyn, "New", Text(900, 'n')); },
+     [](Notes& m) { m[5] = {"New", Text(900, 'n')}; }},
+    {"rewrite longer", [](const std::string& lyn) { RewriteNote(lyn, 1, "Longer", Text(1500, 'l')); },
+     [](Notes& m) { m[1] = {"Longer", Text(1500, 'l')}; }},
+    {"rewrite shorter", [](const std::string& lyn) { RewriteNote(lyn, 4, "Shorter", Text(200, 's')); },
+     [](Notes& m) { m[4] = {"Shorter", Text(200, 's')}; }},
+    {"store a deleted note again", [](const std::string& lyn) { RewriteNote(lyn, 2, "Again", Text(400, 'g')); },
+     [](Notes& m) { m[2] = {"Again", Text(400, 'g')}; }},
+    {"delete", [](const std::string& lyn) { DeleteNote(lyn, 3); }, [](Notes& m) { m.erase(3); }},
+};
+
+TEST_F(NoteFaults, AFailingTransferLeavesEveryNoteAsBeforeOrAsAfter) {
+    for (const NoteCase& c : kNoteCases) {
         for (Transfer kind : {Transfer::Read, Transfer::Write}) {
             SCOPED_TRACE(std::string(c.name) + (kind == Transfer::Read ? ", read" : ", write"));
             Notes after = original;
@@ -103,23 +116,38 @@ TEST_F(NoteFaults, EveryOperationLeavesTheOtherNotesReadable) {
                 [&] {
                     test::WriteFileBytes(lyn, lynBytes);
                     test::WriteFileBytes(cnt, cntBytes);
-                    c.op();
+                    c.op(lyn);
                 },
                 [&](const FaultRun& run) {
-                    Notes live = Live();
+                    const Notes live = Live();
                     if (!run.Threw) {
                         EXPECT_EQ(live, after) << "n = " << run.Nth;
                         return;
                     }
-                    // The notes the operation does not touch are as they were.
-                    Notes others = live, expected = original;
-                    others.erase(c.touched);
-                    expected.erase(c.touched);
-                    EXPECT_EQ(others, expected) << "n = " << run.Nth << ": " << run.Shown;
+                    EXPECT_EQ(Torn(live, original, after), "") << "n = " << run.Nth << ": " << run.Shown;
                 });
             EXPECT_GT(failures, 0);
             EXPECT_EQ(Live(), after);
         }
+    }
+}
+
+TEST_F(NoteFaults, AKillAtAnyWriteLeavesEveryNoteAsBeforeOrAsAfter) {
+    for (const NoteCase& c : kNoteCases) {
+        SCOPED_TRACE(c.name);
+        Notes after = original;
+        c.done(after);
+        const int kills = test::ForEachKill(
+            [&] {
+                test::WriteFileBytes(lyn, lynBytes);
+                test::WriteFileBytes(cnt, cntBytes);
+                c.op(lyn);
+            },
+            [&](int k) {
+                EXPECT_EQ(Torn(Live(), original, after), "") << "k = " << k;
+            });
+        EXPECT_GT(kills, 1);
+        EXPECT_EQ(Live(), after);
     }
 }
 

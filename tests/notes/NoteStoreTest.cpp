@@ -141,40 +141,43 @@ TEST_F(NoteStoreTest, DeletedChainGoesInFrontOfTheFreeList) {
     EXPECT_EQ(Block(lyn, 0), Header(0));
 }
 
-TEST_F(NoteStoreTest, RewriteShorterLeavesTheSurplusAsFreeList) {
+// A rewrite never writes into the note's own chain: the new text goes to free or new blocks,
+// the contents record is switched, and only then is the old chain freed.
+TEST_F(NoteStoreTest, RewriteShorterGoesToNewBlocksAndFreesTheOldChain) {
     const std::string a = Text(300, 'a'), b = Text(5, 'b'), shorter = Text(100, 's');
     AppendNote(lyn, "A", a); // 1, 2, 3
     AppendNote(lyn, "B", b); // 4
     EXPECT_EQ(RewriteNote(lyn, 0, "A2", shorter), 0);
-    std::string expected = Header(2) + Chain(shorter, {1})[1] + Chain(a, {1, 2, 3})[2] + Chain(a, {1, 2, 3})[3] + Chain(b, {4})[4];
-    EXPECT_EQ(ReadFileBytes(lyn), expected);
-    EXPECT_EQ(ReadFileBytes(cnt), Record(1, "A2") + Record(4, "B"));
+    auto old = Chain(a, {1, 2, 3});
+    EXPECT_EQ(ReadFileBytes(lyn), Header(1) + old[1] + old[2] + old[3] + Chain(b, {4})[4] + Chain(shorter, {5})[5]);
+    EXPECT_EQ(ReadFileBytes(cnt), Record(5, "A2") + Record(4, "B"));
     ExpectRead(0, "A2", shorter);
 }
 
-TEST_F(NoteStoreTest, RewriteShorterKeepsBlocksThatWereFreeBefore) {
+TEST_F(NoteStoreTest, RewriteTakesFreeBlocksFirstAndKeepsTheRestFree) {
     AppendNote(lyn, "A", Text(300, 'a')); // 1, 2, 3
-    AppendNote(lyn, "B", Text(5, 'b'));   // 4
-    ASSERT_EQ(DeleteNote(lyn, 1), 0);     // free: 4
+    AppendNote(lyn, "B", Text(260, 'b')); // 4, 5, 6
+    ASSERT_EQ(DeleteNote(lyn, 1), 0);     // free: 4 -> 5 -> 6
     ASSERT_EQ(RewriteNote(lyn, 0, "A", Text(10)), 0);
-    // free: 2 -> 3 -> 4
-    EXPECT_EQ(Block(lyn, 0), Header(2));
-    EXPECT_EQ(NextOf(lyn, 2), 3);
-    EXPECT_EQ(NextOf(lyn, 3), 4);
+    // The text took 4; the old chain went in front of what was left free.
+    EXPECT_EQ(Block(lyn, 0), Header(1));
+    EXPECT_EQ(NextOf(lyn, 3), 5);
     EXPECT_EQ(NextOf(lyn, 4), 0);
     const NoteLayout l = InspectNotes(lyn);
-    EXPECT_EQ(l.FreeList, (std::vector<uint16_t>{2, 3, 4}));
+    EXPECT_EQ(l.FreeList, (std::vector<uint16_t>{1, 2, 3, 5, 6}));
+    EXPECT_EQ(l.Notes[0].Chain, (std::vector<uint16_t>{4}));
+    ExpectRead(0, "A", Text(10));
 }
 
-TEST_F(NoteStoreTest, RewriteLongerReusesTheChainAndAppendsTheRest) {
+TEST_F(NoteStoreTest, RewriteLongerGoesToTheEndAndFreesTheOldChain) {
     const std::string a = Text(200, 'a'), b = Text(5, 'b'), longer = Text(600, 'L');
     AppendNote(lyn, "A", a); // 1, 2
     AppendNote(lyn, "B", b); // 3
     EXPECT_EQ(RewriteNote(lyn, 0, "A", longer), 0);
-    std::string expected = Header(0);
-    auto chain = Chain(longer, {1, 2, 4, 5, 6});
-    expected += chain[1] + chain[2] + Chain(b, {3})[3] + chain[4] + chain[5] + chain[6];
-    EXPECT_EQ(ReadFileBytes(lyn), expected);
+    auto old = Chain(a, {1, 2});
+    auto chain = Chain(longer, {4, 5, 6, 7, 8});
+    EXPECT_EQ(ReadFileBytes(lyn), Header(1) + old[1] + old[2] + Chain(b, {3})[3] + chain[4] + chain[5] + chain[6] +
+                                      chain[7] + chain[8]);
     ExpectRead(0, "A", longer);
     ExpectRead(1, "B", b);
 }

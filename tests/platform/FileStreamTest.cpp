@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/Errors.h"
+#include "platform/System.h"
 #include "support/TempDir.h"
 
 namespace tsy {
@@ -140,6 +141,29 @@ TEST(FileStream, InjectedFaultsHitTheNthTransferOnly) {
     }
     FileStream::FailNthRead(0);
     FileStream::FailNthWrite(0);
+}
+
+TEST(FileStream, AfterAnInjectedKillNothingReachesTheDisk) {
+    test::TempDir dir;
+    const std::string path = dir.File("kill.bin"), other = dir.File("other.bin");
+    test::WriteFileBytes(path, "abc");
+    {
+        FileStream f(path, FileStream::Mode::ReadWrite);
+        FileStream::KillAtNthWrite(2);
+        f.Write("A", 1);
+        EXPECT_FALSE(FileStream::Killed());
+        EXPECT_THROW(f.Write("B", 1), SimulatedKill);
+        EXPECT_TRUE(FileStream::Killed());
+        EXPECT_THROW(f.Write("C", 1), SimulatedKill);
+        EXPECT_THROW(f.Truncate(0), SimulatedKill);
+        EXPECT_THROW(f.Flush(), SimulatedKill);
+        EXPECT_THROW(FileStream(other, FileStream::Mode::Create), SimulatedKill);
+        EXPECT_THROW(files::Rename(path, other), SimulatedKill);
+        EXPECT_FALSE(files::Delete(path));
+    }
+    FileStream::KillAtNthWrite(0);
+    EXPECT_EQ(test::ReadFileBytes(path), "Abc");
+    EXPECT_FALSE(files::Exists(other));
 }
 
 TEST(FileStream, OpenFailuresNameTheFile) {

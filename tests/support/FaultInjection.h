@@ -1,6 +1,7 @@
 #pragma once
 // Runs a store operation with its 1st, 2nd, 3rd ... read or write failing until a run meets no
-// failure, so that every transfer of the operation has been seen to fail once.
+// failure, so that every transfer of the operation has been seen to fail once; or with the
+// program killed before its 1st, 2nd, 3rd ... write, as a kill or a crash would stop it.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -102,6 +103,36 @@ inline int ForEachFailure(Transfer kind, ScriptedDialogs& dialogs, const std::fu
         if (::testing::Test::HasFatalFailure()) return n;
     }
     ADD_FAILURE() << "still meeting the failure after " << limit << " runs";
+    return limit;
+}
+
+// Runs op with the program killed before its k-th write, for k = 1, 2, ... until a run is not
+// killed, and returns how many runs were. Whatever the store does after the kill (its handlers,
+// destructors) reaches the disk no more; check(k) is called after each killed run, with the
+// injection off, and must find every file whole. The run that is not killed must succeed.
+inline int ForEachKill(const std::function<void()>& op, const std::function<void(int)>& check, int limit = 20000) {
+    for (int k = 1; k <= limit; ++k) {
+        FileStream::KillAtNthWrite(k);
+        std::string failure;
+        try {
+            op();
+        } catch (const SimulatedKill&) {
+        } catch (const std::exception& e) {
+            failure = e.what();
+        }
+        const bool killed = FileStream::Killed();
+        FileStream::KillAtNthWrite(0);
+        if (!killed) {
+            EXPECT_EQ(failure, "") << "failed without a kill, k = " << k;
+            return k - 1;
+        }
+        const int partsBefore = ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
+        check(k);
+        // One torn run is enough to show; the rest would repeat it.
+        if (::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count() != partsBefore)
+            return k;
+    }
+    ADD_FAILURE() << "still killed after " << limit << " runs";
     return limit;
 }
 

@@ -431,6 +431,28 @@ TEST_F(WorldFileTest, FailedSaveKeepsTheOldFile) {
     }
 }
 
+TEST_F(WorldFileTest, SavingThroughALinkWritesItsTargetAndKeepsTheLink) {
+    std::filesystem::create_directories(dir.File("real"));
+    Tworld old;
+    SaveWorldFile(dir.File("real/w.wld"), old, nullptr);
+    ::chmod(dir.File("real/w.wld").c_str(), 0640);
+    std::filesystem::create_symlink("real/w.wld", dir.File("hop.wld"));
+    std::filesystem::create_symlink(dir.File("hop.wld"), dir.File("link.wld"));
+    world.AddLayer("beside.lym", std::make_unique<TMapLayer>());
+    SaveWorldFile(dir.File("link.wld"), world, nullptr);
+
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.File("link.wld")));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.File("hop.wld")));
+    EXPECT_EQ(test::ReadFileBytes(dir.File("link.wld")), test::ReadFileBytes(dir.File("real/w.wld")));
+    EXPECT_NE(test::ReadFileBytes(dir.File("real/w.wld")).find("beside.lym"), std::string::npos);
+    struct stat st {};
+    ::stat(dir.File("real/w.wld").c_str(), &st);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    // No temporary file is left in either folder.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.File("real")), {}), 1);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 3);
+}
+
 TEST_F(WorldFileTest, LongNamesAreStoredSoTheyResolve) {
     const std::string sub = dir.Path() + "/" + std::string(150, 'd') + "/" + std::string(100, 'e');
     std::filesystem::create_directories(sub);
