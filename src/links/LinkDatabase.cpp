@@ -3,6 +3,7 @@
 #include <cstring>
 #include <unordered_set>
 
+#include "mapstore/ChangeRecorder.h"
 #include "platform/ByteOrder.h"
 #include "platform/Dialogs.h"
 #include "platform/Errors.h"
@@ -103,6 +104,7 @@ TLinkDatabase::TLinkDatabase(const std::string& fileName) {
             Stream.reset();
             WarnAndAbort("This file is NOT a Tessany link file");
         }
+        recorder::Watch(*Stream, fileName);
         return;
     }
     Stream = std::make_unique<FileStream>(fileName, FileStream::Mode::Create);
@@ -113,6 +115,7 @@ TLinkDatabase::TLinkDatabase(const std::string& fileName) {
         files::Delete(fileName); // an empty file would only be unreadable next time
         WarnAndAbort("Cannot create this link file");
     }
+    recorder::Watch(*Stream, fileName);
 }
 
 TLinkDatabase::~TLinkDatabase() = default;

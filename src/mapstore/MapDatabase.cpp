@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 
+#include "mapstore/ChangeRecorder.h"
 #include "mapstore/MapDatabaseRaw.h"
 #include "platform/Dialogs.h"
 #include "platform/Errors.h"
@@ -94,6 +95,7 @@ TMapDatabase::TMapDatabase(const std::string& fileName, OpenMode mode) : FileNam
             WarnAndAbort("Cannot create this map file");
         }
     }
+    if (Stream && mode == OpenMode::Edit) recorder::Watch(*Stream, fileName);
     Dirty = false;
 }
 

@@ -135,10 +135,25 @@ void FileStream::Read(void* out, size_t n) {
     if (ReadSome(out, n) != n) throw EStreamError::Read();
 }
 
+void FileStream::ReportOverwrite(const uint8_t* src, size_t n) {
+    const size_t kept = static_cast<size_t>(std::clamp<int64_t>(size_ - pos_, 0, static_cast<int64_t>(n)));
+    std::vector<uint8_t> before(kept);
+    size_t done = 0;
+    while (done < kept) {
+        const ssize_t got = ::pread(fd_, before.data() + done, kept - done, pos_ + static_cast<int64_t>(done));
+        if (got < 0 && errno == EINTR) continue;
+        // Bytes that cannot be read back could not be put back either: the write is refused.
+        if (got <= 0) throw EStreamError::Write();
+        done += static_cast<size_t>(got);
+    }
+    observer_(pos_, before.data(), src, kept);
+}
+
 void FileStream::Write(const void* data, size_t n) {
     BeforeDiskChange(true);
     if (InjectedFault(failWriteAt) || pos_ < 0) throw EStreamError::Write();
     const auto* src = static_cast<const uint8_t*>(data);
+    if (observer_ && n > 0) ReportOverwrite(src, n);
     size_t done = 0;
     while (done < n) {
         const ssize_t put = ::pwrite(fd_, src + done, n - done, pos_ + done);

@@ -3,6 +3,7 @@
 // small records of the stores cost no system call each; writes go straight to the file.
 // Read and Write transfer exactly the bytes asked for or throw.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,10 @@ public:
     // Throws EStreamError::Write when the bytes cannot all be written.
     void Write(const void* data, size_t n);
     void Write(const ByteWriter& w) { Write(w.bytes.data(), w.bytes.size()); }
+    // Told before each write of the bytes it replaces among those the file already holds: their
+    // position, the old and new bytes and their count (0 for a write that only appends).
+    using OverwriteObserver = std::function<void(int64_t pos, const uint8_t* before, const uint8_t* after, size_t n)>;
+    void ObserveOverwrites(OverwriteObserver observer) { observer_ = std::move(observer); }
     // Forces written data to the disk; throws EStreamError::Write on failure.
     void Flush();
     // Cuts or extends the file to size bytes.
@@ -84,10 +89,12 @@ private:
     int fd_ = -1;
     int64_t size_ = 0;
     int64_t pos_ = 0;
+    void ReportOverwrite(const uint8_t* src, size_t n);
     std::vector<uint8_t> buf_;
     int64_t bufStart_ = 0;
     size_t bufLen_ = 0;
     size_t readAhead_ = 64 * 1024;
+    OverwriteObserver observer_;
 };
 
 } // namespace tsy
