@@ -230,9 +230,9 @@ void TEditForm::CreateMenus() {
     AddItem(editMenu_, "Delete1", "De&lete", nullptr, QKeySequence(Qt::Key_Delete));
     AddItem(editMenu_, "SelectAll1", "Select &All", nullptr);
     editMenu_->addSeparator();
-    notYet(AddItem(editMenu_, "Search1", "Search...", nullptr));
-    notYet(AddItem(editMenu_, "Searchagain1", "Search again...", nullptr));
-    notYet(AddItem(editMenu_, "Replace1", "Replace...", nullptr));
+    AddItem(editMenu_, "Search1", "Search...", &TEditForm::Search, QKeySequence(Qt::CTRL | Qt::Key_F));
+    AddItem(editMenu_, "Searchagain1", "Search again...", &TEditForm::SearchAgain, QKeySequence(Qt::Key_F3));
+    AddItem(editMenu_, "Replace1", "Replace...", &TEditForm::Replace, QKeySequence(Qt::CTRL | Qt::Key_H));
     editMenu_->addSeparator();
     AddItem(editMenu_, "NewNote1", "New Note", &TEditForm::NewNote);
     AddItem(editMenu_, "DeleteNote1", "Delete Note", &TEditForm::DeleteNote);

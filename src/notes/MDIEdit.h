@@ -8,9 +8,11 @@
 #include <utility>
 #include <vector>
 
+#include "notes/NoteSearch.h"
 #include "world/WorldFile.h"
 
 class QAction;
+class QDialog;
 class QLabel;
 class QLineEdit;
 class QMdiArea;
@@ -22,6 +24,7 @@ namespace tsy {
 class Canvas;
 class PrintJob;
 class TNoteHost;
+class TNoteSearchDialog;
 
 class TEditForm : public QWidget, public TWorldWindow {
     Q_OBJECT
@@ -76,6 +79,25 @@ class TEditForm : public QWidget, public TWorldWindow {
     // The font dialog for the text field; the Character menu's Font.
     void SetFont();
 
+    // --- Search and replace in the text (MDIEditSearch.cpp) ---
+    // Edit > Search... and Replace...: the dialog, with the selection as the term.
+    void Search();
+    void Replace();
+    // The last search again from the cursor (the dialog when there was none).
+    void SearchAgain();
+    // The next match from the cursor on, going on from the top when needed, selected and
+    // scrolled into view; false (after a message) when there is none.
+    bool FindNext(const QString& term, const TSearchOptions& options);
+    // Replaces the selection when it is a match, then finds the next one.
+    bool ReplaceNext(const QString& term, const QString& replacement, const TSearchOptions& options);
+    // Every match replaced as one step of the text's undo; the number replaced.
+    int ReplaceAll(const QString& term, const QString& replacement, const TSearchOptions& options);
+    // What the last search or replacement has to say beyond its selection ("" nothing).
+    QString SearchNotice() const;
+    QDialog* SearchDialog() const;
+    // Selects length characters of the text field from start and scrolls them into view.
+    void SelectInText(int start, int length);
+
     // The print dialog, then the text (not the topic) in the text field's font.
     void PrintNote();
     void PrintNoteTo(PrintJob& job);
@@ -118,8 +140,15 @@ class TEditForm : public QWidget, public TWorldWindow {
     // Stores the fields as a new note and shows it.
     void AppendShown(const std::string& topic, const std::string& text);
 
+    TNoteSearchDialog& SearchDialogFor(bool replacing);
+
     TNoteHost& host_;
     std::string caption_;
+    // Search and replace.
+    TNoteSearchDialog* searchDialog_ = nullptr;
+    QString searchTerm_;
+    TSearchOptions searchOptions_;
+    QString searchNotice_;
     QMenu* fileMenu_ = nullptr;
     QMenu* editMenu_ = nullptr;
     QMenu* characterMenu_ = nullptr;

@@ -24,6 +24,7 @@
 #include "platform/qt/ImageCanvas.h"
 #include "platform/qt/Printer.h"
 #include "support/ScriptedDialogs.h"
+#include "FakeNoteHost.h"
 #include "support/TempDir.h"
 #include "world/World.h"
 
@@ -33,33 +34,7 @@ namespace {
 using test::ScriptedDialogs;
 using test::TempDir;
 
-class FakeHost final : public TNoteHost {
-  public:
-    Tworld& World() override { return world; }
-    void RunFileCommand(TNoteFileCommand c) override { commands.push_back(c); }
-    bool FileCommandEnabled(TNoteFileCommand c) override { return c != TNoteFileCommand::RemoveLayer; }
-    int ChooseFromList(const std::string& caption, const std::string& prompt,
-                       const std::vector<std::string>& entries, int selected) override {
-        chooserCaption = caption + "|" + prompt;
-        listed = entries;
-        preselected = selected;
-        ++chooserShown;
-        if (choices.empty()) return -1;
-        const int c = choices.front();
-        choices.pop_front();
-        return c;
-    }
-    void NoteWindowClosed(TEditForm*) override { ++closed; }
-
-    Tworld world;
-    std::vector<TNoteFileCommand> commands;
-    std::deque<int> choices;
-    std::string chooserCaption;
-    std::vector<std::string> listed;
-    int preselected = -2;
-    int chooserShown = 0;
-    int closed = 0;
-};
+using FakeHost = test::FakeNoteHost;
 
 struct Stored {
     int status;
@@ -538,9 +513,6 @@ TEST_F(EditFormTest, MenusCarryTheirGroupsAndFileItemsGoToTheMainWindow) {
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(host.commands, (std::vector<TNoteFileCommand>{TNoteFileCommand::NewWorld, TNoteFileCommand::OpenWorld,
                                                              TNoteFileCommand::Exit}));
-
-    f->Item("Search1")->trigger();
-    EXPECT_EQ(ui.Texts(), std::vector<std::string>{"Not yet implemented"});
 }
 
 TEST_F(EditFormTest, EditItemsFollowTheSelectionAndTheClipboard) {
