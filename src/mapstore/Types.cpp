@@ -57,7 +57,9 @@ TObjEntry TObjEntry::Read(ByteReader& r) {
 
 int16_t WorldToScreenAxis(int32_t d, const TViewTransform& view) {
     const uint32_t mag = d < 0 ? 0u - static_cast<uint32_t>(d) : static_cast<uint32_t>(d);
-    int64_t s = MulDivRound(mag, static_cast<uint32_t>(view.ScaleNum), static_cast<uint32_t>(view.ScaleDen));
+    // Past one world unit per pixel a far offset needs more than 32 bits before it is clamped.
+    int64_t s = static_cast<int64_t>(
+        MulDivRoundWide(mag, static_cast<uint32_t>(view.ScaleNum), static_cast<uint32_t>(view.ScaleDen)));
     if (d < 0) s = -s;
     if (s > 32766) s = 32700;
     if (s < -32766) s = -32700;

@@ -139,9 +139,13 @@ struct TObjEntry {
     bool operator==(const TObjEntry&) const = default;
 };
 
-// (A x B + C div 2) div C with a 64-bit intermediate; the low 32 bits of the quotient.
+// (A x B + C div 2) div C with a 64-bit intermediate, the whole quotient.
+constexpr uint64_t MulDivRoundWide(uint32_t a, uint32_t b, uint32_t c) {
+    return (static_cast<uint64_t>(a) * b + c / 2) / c;
+}
+// The low 32 bits of MulDivRoundWide.
 constexpr uint32_t MulDivRound(uint32_t a, uint32_t b, uint32_t c) {
-    return static_cast<uint32_t>((static_cast<uint64_t>(a) * b + c / 2) / c);
+    return static_cast<uint32_t>(MulDivRoundWide(a, b, c));
 }
 
 // Screen point of a world offset already reduced by the view origin. Rounds symmetrically

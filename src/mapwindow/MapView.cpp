@@ -78,6 +78,8 @@ void TMapper::InitNewView() {
 
 void TMapper::ClampView() {
     if (View.ScaleDen > WorldMax) View.ScaleDen = WorldMax;
+    // Shrinking a deeply zoomed window can round the scale down to nothing.
+    if (View.ScaleDen < 1) View.ScaleDen = 1;
     if (View.OriginX < 0) View.OriginX = 0;
     if (View.OriginY < 0) View.OriginY = 0;
     const int64_t w = WorldLength(MapWidth(), View);

@@ -37,6 +37,10 @@ TEST(WorldToScreen, ScalesEachAxisSymmetricallyAndLimitsTheRange) {
         {250000000, 1, 1, 32700},
         {-250000000, 1, 1, -32700},
         {100, 3, 1, 300},
+        // Deep zoom: 400 pixels per unit puts 10737419 units at 2^32 + 304 pixels.
+        {10737419, 400, 1, 32700},
+        {-10737419, 400, 1, -32700},
+        {250000000, 400, 1, 32700},
     };
     for (const Case& c : cases) {
         TViewTransform v;

@@ -169,6 +169,18 @@ TEST_F(MapViewTest, ResizeKeepsScaleAndTopLeftPoint) {
     EXPECT_EQ(m->Surface().width(), 800);
 }
 
+TEST_F(MapViewTest, ShrinkingADeeplyZoomedWindowKeepsAScaleAndPaints) {
+    host.AddRectLayer(dir, "a.lym", {5000, 7000, 6000, 7050}, 0x0000FF);
+    auto m = NewMapper(host, 800, 600);
+    GuiDriver g(*m);
+    m->View = TViewTransform{800, 1, 5000, 7000, 0}; // 800 pixels per world unit
+    g.Resize(300, 200);
+    EXPECT_EQ(m->View.ScaleNum, 300);
+    EXPECT_EQ(m->View.ScaleDen, 1);
+    const QImage shown = g.Surface();
+    EXPECT_EQ(shown.width(), 300);
+}
+
 TEST_F(MapViewTest, LineScrollShiftsPixelsExceptAtTheWorldEdge) {
     host.AddRectLayer(dir, "a.lym", {5000, 7000, 6000, 7050}, 0x0000FF);
     auto m = NewMapper(host, 400, 300);
