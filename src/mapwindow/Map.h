@@ -169,7 +169,8 @@ class TMapper : public QWidget, public TWorldWindow, public TMapWindowSurface {
     void PrintMap();
     // The same onto a document already begun.
     void PrintMapTo(PrintJob& job);
-    // The map area as the offscreen renders see it: no selection, no drawing-grid dots.
+    // The map area as the offscreen renders see it: no selection, no drawing-grid dots, a
+    // node-edited object with its edits.
     Bitmap RenderMapArea();
 
     // --- Input (MapTools.cpp) ---

@@ -178,19 +178,7 @@ void TMapper::Paste1Click() {
     update(QRect(0, 0, MapWidth(), MapHeight()));
 }
 
-void TMapper::CopyBitmap1Click() {
-    // The paint leaves out a node-edited object (its outline stands for it); the picture
-    // shows it as stored.
-    struct Keep {
-        bool& flag;
-        bool was;
-        ~Keep() { flag = was; }
-    } keep{Selected, Selected};
-    Selected = false;
-    const Bitmap picture = RenderMapArea();
-    Selected = keep.was;
-    CopyBitmapToClipboard(picture);
-}
+void TMapper::CopyBitmap1Click() { CopyBitmapToClipboard(RenderMapArea()); }
 
 void TMapper::BringToFront1Click() {
     if (!Selected || !SelObject) return;
