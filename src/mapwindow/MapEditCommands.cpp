@@ -232,7 +232,7 @@ void TMapper::GMOnlyToggle1Click() {
 void TMapper::EditObjectName1Click() {
     if (!Selected || !SelObject) return;
     const std::string old = SelObject->Name;
-    if (old != " ") InvalidateScreenRect(SelNameRect, true);
+    const ScreenRect oldNameRect = SelNameRect;
     std::string name = old;
     if (!UI().InputQuery("Edit Object Name", "Object Name", name, static_cast<int>(MaxNameLength))) return;
     if (name.size() > MaxNameLength) name.resize(MaxNameLength);
@@ -267,6 +267,9 @@ void TMapper::EditObjectName1Click() {
         SelObject->Draw(WindowCanvas(), View, HotSpotsOn, layer.AutoLabel, LabelFontOf(layer));
     }
     DrawSelection();
+    // Repainted from the file, which holds the new name by now: a longer old name leaves
+    // nothing behind.
+    if (old != " ") InvalidateScreenRect(oldNameRect, false);
     update(QRect(0, 0, MapWidth(), MapHeight()));
 }
 

@@ -215,6 +215,26 @@ TEST_F(EditCommandsTest, RenamingRewritesInPlaceOrAppendsByLength) {
     EXPECT_EQ(ReadLayerObjects(file)[0]->Name, "Crossing");
 }
 
+TEST_F(EditCommandsTest, RenamingToAShorterNameLeavesNothingOfTheOldOneOnScreen) {
+    const std::string file = Layer("a.lym");
+    static_cast<TMapLayer&>(*host.world.MapLayers.Objects(0)).AutoLabel = true;
+    AddLine(file, {{30, 30}, {90, 60}}, "Millbrook Crossing");
+    for (TToolCode tool : {tcSelect, tcNode}) {
+        SCOPED_TRACE(tool);
+        SetCurrentTool(tool);
+        auto m = Window();
+        GuiDriver g(*m);
+        g.Click(30, 30);
+        ASSERT_TRUE(m->Selected);
+        ui.Inputs.push_back(tool == tcSelect ? "Millbrook" : "Mill");
+        m->EditObjectName1Click();
+        // What the window shows is what a full repaint shows.
+        const QImage shown = g.Surface().copy();
+        m->InvalidateAll();
+        EXPECT_EQ(g.Surface(), shown);
+    }
+}
+
 TEST_F(EditCommandsTest, ARenamedLabelsBoxFitsItsNewText) {
     const std::string file = Layer("a.lym");
     {
