@@ -318,6 +318,9 @@ class TMapper : public QWidget, public TWorldWindow, public TMapWindowSurface {
     // Extending to p: the object and the outline take it together, or neither does.
     bool ExtendOutline(ScreenPoint p);
     void SaveNodeEdits();
+    // Before a command rewrites the selected object: its pending edits go to the file first,
+    // so the rewrite starts from them.
+    void SavePendingEdits();
     void FinishNodeEdit();
     // Leaving node editing from outside (another tool, another level, closing): drops the
     // selection and the join mark, saving pending edits.

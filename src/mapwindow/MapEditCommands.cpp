@@ -183,6 +183,7 @@ void TMapper::CopyBitmap1Click() { CopyBitmapToClipboard(RenderMapArea()); }
 void TMapper::BringToFront1Click() {
     if (!Selected || !SelObject) return;
     DrawSelection();
+    SavePendingEdits();
     {
         TMapDatabase db(LayerFile(SelLayer));
         const TObjEntry keep = SelObject->Entry;
@@ -204,6 +205,7 @@ void TMapper::BringToFront1Click() {
 
 void TMapper::GMOnlyToggle1Click() {
     if (!Selected || !SelObject) return;
+    SavePendingEdits();
     TObjEntry& e = SelObject->Entry;
     e.GMOnly = e.GMOnly ? 0 : 1;
     {

@@ -516,11 +516,14 @@ void TMapper::ShowNodePopup(int x, int y) {
     nodePopup_->popup(mapToGlobal(QPoint(x, y)));
 }
 
+void TMapper::SavePendingEdits() {
+    if (!EditsPending || !SelObject) return;
+    SelRect = BoundsOnScreen(SelObject->Entry.Bounds);
+    SaveNodeEdits();
+}
+
 void TMapper::NodeSelect1Click() {
-    if (EditsPending && SelObject) {
-        SelRect = BoundsOnScreen(SelObject->Entry.Bounds);
-        SaveNodeEdits();
-    }
+    SavePendingEdits();
     unsetCursor();
     NodeMode() = nmSelect;
 }
