@@ -170,7 +170,8 @@ class TMapper : public QWidget, public TWorldWindow, public TMapWindowSurface {
     void PrintMap();
     // The same onto a document already begun.
     void PrintMapTo(PrintJob& job);
-    // The map area as the offscreen renders see it: no selection, no drawing-grid dots.
+    // The map area as the offscreen renders see it: no selection, no drawing-grid dots, a
+    // node-edited object with its edits.
     Bitmap RenderMapArea();
 
     // --- Input (MapTools.cpp) ---
@@ -302,6 +303,8 @@ class TMapper : public QWidget, public TWorldWindow, public TMapWindowSurface {
     // Tool = tcNode.
     bool NodeToolChosen() const;
     int EditCount() const { return static_cast<int>(EditPoints.size()); }
+    // The outline's nodes without a region's closing copy of node 1.
+    int EditNodeCount() const;
     // The node nearest (x, y) within 5 pixels over the displayed map layers, top layer first;
     // the object's entry number, 0 for none.
     uint16_t FindNode(int x, int y, int8_t level, int16_t& layer, TObjEntry& entry, TLongPoint& node,
@@ -315,7 +318,12 @@ class TMapper : public QWidget, public TWorldWindow, public TMapWindowSurface {
     void DeleteCurrentNode();
     // Extending: the object's last node goes with the outline's last point (Delete).
     void TakeBackExtendPoint();
+    // Extending to p: the object and the outline take it together, or neither does.
+    bool ExtendOutline(ScreenPoint p);
     void SaveNodeEdits();
+    // Before a command rewrites the selected object: its pending edits go to the file first,
+    // so the rewrite starts from them.
+    void SavePendingEdits();
     void FinishNodeEdit();
     // Leaving node editing from outside (another tool, another level, closing): drops the
     // selection and the join mark, saving pending edits.

@@ -178,23 +178,12 @@ void TMapper::Paste1Click() {
     update(QRect(0, 0, MapWidth(), MapHeight()));
 }
 
-void TMapper::CopyBitmap1Click() {
-    // The paint leaves out a node-edited object (its outline stands for it); the picture
-    // shows it as stored.
-    struct Keep {
-        bool& flag;
-        bool was;
-        ~Keep() { flag = was; }
-    } keep{Selected, Selected};
-    Selected = false;
-    const Bitmap picture = RenderMapArea();
-    Selected = keep.was;
-    CopyBitmapToClipboard(picture);
-}
+void TMapper::CopyBitmap1Click() { CopyBitmapToClipboard(RenderMapArea()); }
 
 void TMapper::BringToFront1Click() {
     if (!Selected || !SelObject) return;
     DrawSelection();
+    SavePendingEdits();
     {
         TMapDatabase db(LayerFile(SelLayer));
         const TObjEntry keep = SelObject->Entry;
@@ -216,6 +205,7 @@ void TMapper::BringToFront1Click() {
 
 void TMapper::GMOnlyToggle1Click() {
     if (!Selected || !SelObject) return;
+    SavePendingEdits();
     TObjEntry& e = SelObject->Entry;
     e.GMOnly = e.GMOnly ? 0 : 1;
     {
@@ -244,7 +234,7 @@ void TMapper::GMOnlyToggle1Click() {
 void TMapper::EditObjectName1Click() {
     if (!Selected || !SelObject) return;
     const std::string old = SelObject->Name;
-    if (old != " ") InvalidateScreenRect(SelNameRect, true);
+    const ScreenRect oldNameRect = SelNameRect;
     std::string name = old;
     if (!UI().InputQuery("Edit Object Name", "Object Name", name, static_cast<int>(MaxNameLength))) return;
     if (name.size() > MaxNameLength) name.resize(MaxNameLength);
@@ -279,6 +269,9 @@ void TMapper::EditObjectName1Click() {
         SelObject->Draw(WindowCanvas(), View, HotSpotsOn, layer.AutoLabel, LabelFontOf(layer));
     }
     DrawSelection();
+    // Repainted from the file, which holds the new name by now: a longer old name leaves
+    // nothing behind.
+    if (old != " ") InvalidateScreenRect(oldNameRect, false);
     update(QRect(0, 0, MapWidth(), MapHeight()));
 }
 

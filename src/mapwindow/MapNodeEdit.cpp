@@ -111,6 +111,8 @@ void TMapper::NodeMouseDown(TMouseButton button, TShiftState shift, int x, int y
         if (EditCount() < MaxNodes && IsLineKind(*SelObject)) {
             EditPoints.insert(EditPoints.begin() + (std::clamp<int>(NodeIndex, 1, EditCount() + 1) - 1), p);
             SelObject->InsertNode(std::clamp<int>(NodeIndex, 1, SelObject->NodeCount + 1), ScreenToWorld(x, y));
+            // A new node 1 of a ring is also where its closing copy stands.
+            if (SelObject->Kind() == okRegion && EditCount() > SelObject->NodeCount) EditPoints.back() = EditPoints[0];
             EditsPending = true;
         }
         DrawSelection();
@@ -121,11 +123,7 @@ void TMapper::NodeMouseDown(TMouseButton button, TShiftState shift, int x, int y
         if (EditCount() < MaxNodes && !EditPoints.empty()) {
             const ScreenPoint last = EditPoints.back();
             const bool differs = !(last == p) && (!dbl || std::abs(p.x - last.x) + std::abs(p.y - last.y) > 1);
-            if (differs) {
-                EditPoints.push_back(p);
-                SelObject->AddPoint(ScreenToWorld(x, y), WindowCanvas(), View);
-                EditsPending = true;
-            }
+            if (differs) ExtendOutline(p);
         }
         if (button == TMouseButton::mbRight || dbl) {
             // Extending ends; the rubber band goes with a repaint of the window.
@@ -273,12 +271,9 @@ void TMapper::NodeMouseMove(TShiftState shift, int x, int y) {
         else ToolActive = true;
         if (shift & ssLeft) {
             LastPt = p;
-            if (EditCount() < MaxNodes) {
-                EditPoints.push_back(p);
-                SelObject->AddPoint(ScreenToWorld(x, y), c, View);
+            if (EditCount() < MaxNodes && ExtendOutline(p)) {
                 band(AnchorPt, LastPt);
                 if (EditCount() > 1) ShowDistance(true, EditPoints.data(), EditCount(), AnchorPt, LastPt);
-                EditsPending = true;
             }
             AnchorPt = LastPt;
         } else {
@@ -332,10 +327,26 @@ void TMapper::NodeRelease(int, int) {
     EditsPending = true;
 }
 
+bool TMapper::ExtendOutline(ScreenPoint p) {
+    // The object refuses a repeat of its last node; the outline must then refuse it too, or
+    // a later take-back would remove a real node.
+    const int before = SelObject->NodeCount;
+    SelObject->AddPoint(ScreenToWorld(p.x, p.y), WindowCanvas(), View);
+    if (SelObject->NodeCount == before) return false;
+    EditPoints.push_back(p);
+    EditsPending = true;
+    return true;
+}
+
 // --- Keys ---
 
+int TMapper::EditNodeCount() const {
+    const bool ring = SelObject && SelObject->Kind() == okRegion && EditCount() > SelObject->NodeCount;
+    return ring ? EditCount() - 1 : EditCount();
+}
+
 void TMapper::DeleteCurrentNode() {
-    if (!Selected || !NodeEditing || !SelObject || EditCount() <= 1 || NodeMode() != nmSelect) return;
+    if (!Selected || !NodeEditing || !SelObject || EditNodeCount() <= 1 || NodeMode() != nmSelect) return;
     if (IsLineKind(*SelObject) && SelObject->NodeCount > 1 && NodeIndex >= 1 && NodeIndex <= SelObject->NodeCount) {
         SelObject->DeleteNode(NodeIndex);
         EditPoints.erase(EditPoints.begin() + (NodeIndex - 1));
@@ -505,11 +516,14 @@ void TMapper::ShowNodePopup(int x, int y) {
     nodePopup_->popup(mapToGlobal(QPoint(x, y)));
 }
 
+void TMapper::SavePendingEdits() {
+    if (!EditsPending || !SelObject) return;
+    SelRect = BoundsOnScreen(SelObject->Entry.Bounds);
+    SaveNodeEdits();
+}
+
 void TMapper::NodeSelect1Click() {
-    if (EditsPending && SelObject) {
-        SelRect = BoundsOnScreen(SelObject->Entry.Bounds);
-        SaveNodeEdits();
-    }
+    SavePendingEdits();
     unsetCursor();
     NodeMode() = nmSelect;
 }

@@ -15,6 +15,10 @@ Bitmap TMapper::RenderMapArea() {
     {
         ImageCanvas canvas(bitmap);
         PaintMap(canvas, {0, 0, bitmap.Width(), bitmap.Height()}, false);
+        // The paint leaves out a node-edited object, whose outline stands for it on screen;
+        // the picture shows it as edited so far (its name is already there).
+        if (Selected && NodeEditing && SelObject && SelObject->Kind() != okMarkerScaled)
+            SelObject->Draw(canvas, View, HotSpotsOn, false, Font{});
     }
     return bitmap;
 }

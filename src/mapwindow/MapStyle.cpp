@@ -61,6 +61,8 @@ void TMapper::ApplyCurrentStyle() {
     if (!Selected || !SelObject) return;
     const Tworld& world = World();
     if (SelLayer < 0 || SelLayer >= world.MapLayers.Count()) return;
+    // A marker changing kind is read back from the file, which must hold its edits by then.
+    SavePendingEdits();
     const size_t textBefore = StyleTextLength(*SelObject);
     SelObject->TakeCurrentStyle(View);
     const bool named = !SelObject->Name.empty();

@@ -422,7 +422,7 @@ void TMapper::FormKeyDown(uint16_t& key, TShiftState) {
                 break;
             }
             DrawSelection();
-            if (NodeEditing && EditCount() > 1 && NodeMode() == nmSelect) DeleteCurrentNode();
+            if (NodeEditing && EditNodeCount() > 1 && NodeMode() == nmSelect) DeleteCurrentNode();
             else DeleteSelectedObject();
         } else if (ToolActive && tools::ToolVar) {
             TakeBackLastPoint();

@@ -3,6 +3,8 @@
 // map as a bitmap and the items not yet implemented.
 #include <QAction>
 #include <QMenu>
+#include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include "MapTestHost.h"
@@ -10,6 +12,7 @@
 #include "mapwindow/ToolState.h"
 #include "platform/RecordingCanvas.h"
 #include "platform/System.h"
+#include "platform/qt/Printer.h"
 #include "platform/qt/QtServices.h"
 #include "support/GuiDriver.h"
 #include "support/ScriptedDialogs.h"
@@ -215,6 +218,26 @@ TEST_F(EditCommandsTest, RenamingRewritesInPlaceOrAppendsByLength) {
     EXPECT_EQ(ReadLayerObjects(file)[0]->Name, "Crossing");
 }
 
+TEST_F(EditCommandsTest, RenamingToAShorterNameLeavesNothingOfTheOldOneOnScreen) {
+    const std::string file = Layer("a.lym");
+    static_cast<TMapLayer&>(*host.world.MapLayers.Objects(0)).AutoLabel = true;
+    AddLine(file, {{30, 30}, {90, 60}}, "Millbrook Crossing");
+    for (TToolCode tool : {tcSelect, tcNode}) {
+        SCOPED_TRACE(tool);
+        SetCurrentTool(tool);
+        auto m = Window();
+        GuiDriver g(*m);
+        g.Click(30, 30);
+        ASSERT_TRUE(m->Selected);
+        ui.Inputs.push_back(tool == tcSelect ? "Millbrook" : "Mill");
+        m->EditObjectName1Click();
+        // What the window shows is what a full repaint shows.
+        const QImage shown = g.Surface().copy();
+        m->InvalidateAll();
+        EXPECT_EQ(g.Surface(), shown);
+    }
+}
+
 TEST_F(EditCommandsTest, ARenamedLabelsBoxFitsItsNewText) {
     const std::string file = Layer("a.lym");
     {
@@ -302,6 +325,63 @@ TEST_F(EditCommandsTest, BringToFrontGivesTheObjectTheLastEntry) {
     m->Selected = false;
     m->InvalidateAll();
     EXPECT_EQ(g.Color(120, 80), 0x00FF00);
+}
+
+TEST_F(EditCommandsTest, EveryCommandKeepsPendingNodeEditsAndMovesNothingElse) {
+    struct Command {
+        const char* name;
+        std::function<void(TMapper&)> run;
+    };
+    const std::string pdf = dir.File("map.pdf");
+    const std::string world = dir.File("other.wld");
+    std::ofstream(world).put('\n');
+    const Command commands[] = {
+        {"Bring to Front", [](TMapper& m) { m.BringToFront1Click(); }},
+        {"GM only toggle", [](TMapper& m) { m.GMOnlyToggle1Click(); }},
+        {"Add Link", [&](TMapper& m) {
+             ui.FileNames.push_back(world);
+             m.LinkToWorld();
+         }},
+        {"Rename", [&](TMapper& m) {
+             ui.Inputs.push_back("Causeway");
+             m.EditObjectName1Click();
+         }},
+        {"Restyle", [](TMapper& m) { m.ApplyCurrentStyle(); }},
+        {"Copy Bitmap", [](TMapper& m) { m.CopyBitmap1Click(); }},
+        {"Print", [&](TMapper& m) { m.PrintMapTo(*PrintJob::ToPdf(pdf, "map")); }},
+        {"Cut", [](TMapper& m) { m.Cut1Click(); }},
+        {"Copy", [](TMapper& m) { m.Copy1Click(); }},
+    };
+    const std::vector<TLongPoint> edited{{20, 20}, {60, 50}, {100, 20}};
+    const std::vector<TLongPoint> other{{200, 200}, {220, 240}};
+    for (const Command& c : commands) {
+        SCOPED_TRACE(c.name);
+        TempDir layers;
+        const std::string file = layers.File("a.lym");
+        { TMapDatabase db(file); db.Close(); }
+        host.world.Clear();
+        host.world.AddLayer(file, std::make_unique<TMapLayer>());
+        AddLine(file, {{20, 20}, {60, 20}, {100, 20}}, "Road");
+        AddLine(file, other);
+        SetCurrentTool(tcNode);
+        auto m = Window();
+        GuiDriver g(*m);
+        g.Click(60, 20);
+        g.Press(60, 20);
+        g.Move(60, 50, Qt::LeftButton);
+        g.Release(60, 50);
+        ASSERT_TRUE(m->EditsPending);
+        c.run(*m);
+        m->EndNodeEditing();
+        const auto objs = ReadLayerObjects(file);
+        ASSERT_EQ(objs.size(), 2u);
+        const bool front = objs[1]->NodeCount == 3;
+        EXPECT_EQ(NodesOf(*objs[front ? 1 : 0]), edited);
+        EXPECT_EQ(NodesOf(*objs[front ? 0 : 1]), other);
+        // What a fresh window reads is what this one shows.
+        const TLongRect b = objs[front ? 1 : 0]->Entry.Bounds;
+        EXPECT_EQ(b, (TLongRect{20, 20, 100, 50}));
+    }
 }
 
 TEST_F(EditCommandsTest, CopyBitmapShowsNeitherHighlightNorDots) {

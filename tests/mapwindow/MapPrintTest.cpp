@@ -1,12 +1,14 @@
 // Printing the map: one page, the map area scaled isotropically from the top-left corner,
-// without the selection or the drawing-grid dots.
+// without the selection or the drawing-grid dots, a node-edited object as edited.
 #include <QPrinterInfo>
 #include <gtest/gtest.h>
 
 #include "MapTestHost.h"
+#include "mapwindow/ToolState.h"
 #include "platform/System.h"
 #include "platform/qt/ImageCanvas.h"
 #include "platform/qt/Printer.h"
+#include "support/GuiDriver.h"
 #include "support/ScriptedDialogs.h"
 
 namespace tsy::test {
@@ -52,6 +54,27 @@ TEST_F(MapPrintTest, MapFillsThePageWidthAndThreeQuartersOfItHigh) {
         for (int x = 8; x < pw - 4; x += 3) dark += colour(x, y) != 0x0000FF;
     EXPECT_EQ(dark, 0);
     EXPECT_GT(files::Size(pdf), 0);
+}
+
+TEST_F(MapPrintTest, ANodeEditedObjectIsPrintedAsEdited) {
+    tools::ResetToolState();
+    SetCurrentTool(tcNode);
+    GuiDriver g(*m);
+    // The rectangle's top-left corner dragged from (0, 0) to (100, 100), not yet saved.
+    g.Click(0, 0);
+    g.Press(0, 0);
+    g.Move(100, 100, Qt::LeftButton);
+    g.Release(100, 100);
+    ASSERT_TRUE(m->EditsPending);
+    auto job = PrintJob::ToPdf(dir.File("map.pdf"), "map");
+    m->PrintMapTo(*job);
+    const QImage page = static_cast<ImageCanvas&>(job->Page()).Image().copy();
+    job->End();
+    const double k = job->PageWidth() / 400.0;
+    auto colour = [&](int x, int y) { return ColorFromPixel(page.pixel(int(x * k), int(y * k))); };
+    EXPECT_EQ(colour(50, 50), 0xFFFFFF);
+    EXPECT_EQ(colour(200, 200), 0x0000FF);
+    tools::ResetToolState();
 }
 
 TEST_F(MapPrintTest, WithoutAPrinterTheUserNamesAPdfFile) {

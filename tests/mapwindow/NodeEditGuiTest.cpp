@@ -87,6 +87,62 @@ TEST_F(NodeEditGuiTest, DeleteTakesNodesThenTheObject) {
     EXPECT_TRUE(ReadLayerObjects(file).empty());
 }
 
+// A region of the given nodes appended to the window's layer.
+void AddRegion(const std::string& file, const std::vector<TLongPoint>& nodes) {
+    TMapRegion region;
+    RecordingCanvas c;
+    for (TLongPoint p : nodes) region.AddPoint(p, c, TViewTransform{});
+    TMapDatabase db(file);
+    db.AddObject(region);
+    db.Close();
+}
+
+TEST_F(NodeEditGuiTest, DeleteTakesARegionsNodesThenTheRegion) {
+    AddRegion(file, {{200, 100}, {300, 100}, {300, 200}});
+    GuiDriver g(*m);
+    g.Click(300, 200);
+    ASSERT_TRUE(m->Selected);
+    g.Key(Qt::Key_Delete);
+    g.Key(Qt::Key_Delete);
+    EXPECT_EQ(m->SelObject->NodeCount, 1);
+    EXPECT_TRUE(m->Selected);
+    g.Key(Qt::Key_Delete);
+    EXPECT_FALSE(m->Selected);
+    const auto objs = ReadLayerObjects(file);
+    ASSERT_EQ(objs.size(), 1u);
+    EXPECT_EQ(objs[0]->Kind(), okLine);
+}
+
+TEST_F(NodeEditGuiTest, FreehandExtendOverOnePixelTwiceKeepsOutlineAndLineInStep) {
+    GuiDriver g(*m);
+    g.Click(100, 20);
+    ASSERT_EQ(m->NodeIndex, 3);
+    m->ExtendAction()->trigger();
+    for (QPoint p : {QPoint(120, 40), QPoint(120, 40), QPoint(140, 40)}) g.Move(p.x(), p.y(), Qt::LeftButton);
+    EXPECT_EQ(m->EditCount(), m->SelObject->NodeCount);
+    // Taking back both extended points leaves the line as it was, every real node kept.
+    g.Key(Qt::Key_Delete);
+    g.Key(Qt::Key_Delete);
+    EXPECT_EQ(m->EditCount(), m->SelObject->NodeCount);
+    m->SaveEditsAction()->trigger();
+    const auto objs = ReadLayerObjects(file);
+    ASSERT_EQ(objs.size(), 1u);
+    EXPECT_EQ(NodesOf(*objs[0]), (std::vector<TLongPoint>{{20, 20}, {60, 20}, {100, 20}}));
+}
+
+TEST_F(NodeEditGuiTest, InsertingBeforeARegionsFirstNodeClosesTheOutlineThere) {
+    AddRegion(file, {{200, 100}, {300, 100}, {300, 200}});
+    GuiDriver g(*m);
+    g.Click(200, 100);
+    ASSERT_EQ(m->NodeIndex, 1);
+    m->InsertAction()->trigger();
+    g.Click(180, 160);
+    EXPECT_EQ(m->EditPoints.back(), (ScreenPoint{180, 160}));
+    // The closing segment runs from the last node to the new first one.
+    EXPECT_NE(g.Color(240, 180), 0xFFFFFF);
+    EXPECT_EQ(g.Color(250, 150), 0xFFFFFF);
+}
+
 TEST_F(NodeEditGuiTest, ARightClickOpensTheNodePopup) {
     GuiDriver g(*m);
     g.Click(60, 20);
