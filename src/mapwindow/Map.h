@@ -9,6 +9,7 @@
 #include <QWidget>
 #include <array>
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <string>
 #include <utility>
@@ -161,7 +162,8 @@ class TMapper : public QWidget, public TWorldWindow, public TMapWindowSurface {
     void InvalidateScreenRect(const ScreenRect& r, bool updateNow) override;
     // Marks the whole map area.
     void InvalidateAll(bool updateNow = false);
-    // Repaints the marked regions onto the surface.
+    // Repaints the marked regions onto the surface. A region that fails to paint is
+    // reported once the paint is over and no mouse button is held; the others still paint.
     void RepaintPending();
 
     // --- Printing (MapPrint.cpp) ---
@@ -413,6 +415,7 @@ class TMapper : public QWidget, public TWorldWindow, public TMapWindowSurface {
     void changeEvent(QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     bool event(QEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
   private:
     void CreateControls();
@@ -420,6 +423,8 @@ class TMapper : public QWidget, public TWorldWindow, public TMapWindowSurface {
     void LayoutControls();
     void InitNewView();
     void ResizeSurface();
+    void ReportPaintFailure(std::exception_ptr failure);
+    void ShowPaintFailure();
     // Moves the map area's pixels by (dx, dy) and marks the uncovered strip.
     void ShiftMapArea(int dx, int dy);
     void ScrollByPixels(bool vertical, int d);
@@ -443,6 +448,7 @@ class TMapper : public QWidget, public TWorldWindow, public TMapWindowSurface {
     TMapHost& host_;
     std::unique_ptr<ImageCanvas> surface_;
     QRegion pending_;
+    std::exception_ptr paintFailure_; // waiting to be shown
     bool active_ = false;
     bool closed_ = false;
     int sizeW_ = 0, sizeH_ = 0; // the client size the view was last fitted to
