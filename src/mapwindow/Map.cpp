@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QTimer>
+#include <QWheelEvent>
 #include <algorithm>
 #include <cstring>
 
@@ -117,6 +118,7 @@ void TMapper::CreateControls() {
         bar->setSingleStep(1);
         bar->setTracking(false);
         bar->setFocusPolicy(Qt::NoFocus);
+        bar->installEventFilter(this); // its wheel scrolls the view
         const bool vertical = bar == VScrollbar;
         connect(bar, &QScrollBar::actionTriggered, this, [this, vertical](int action) {
             OnScrollAction(vertical, action);
@@ -264,8 +266,12 @@ void TMapper::ShowPaintFailure() {
 }
 
 bool TMapper::eventFilter(QObject* watched, QEvent* e) {
+    if (e->type() == QEvent::Wheel && (watched == Hscrollbar || watched == VScrollbar)) {
+        WheelOverScrollBar(watched == VScrollbar, *static_cast<QWheelEvent*>(e));
+        return true;
+    }
     // The application's events pass here only while a paint failure waits for the mouse.
-    if (e->type() == QEvent::MouseButtonRelease) {
+    if (e->type() == QEvent::MouseButtonRelease && watched != Hscrollbar && watched != VScrollbar) {
         qApp->removeEventFilter(this);
         QTimer::singleShot(0, this, &TMapper::ShowPaintFailure);
     }

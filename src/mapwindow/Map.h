@@ -25,6 +25,7 @@ class QLabel;
 class QMenu;
 class QAction;
 class QScrollBar;
+class QWheelEvent;
 
 namespace tsy {
 
@@ -430,6 +431,9 @@ class TMapper : public QWidget, public TWorldWindow, public TMapWindowSurface {
     void ScrollByPixels(bool vertical, int d);
     void SetThumb(bool vertical, int32_t origin);
     void OnScrollAction(bool vertical, int action);
+    // The wheel over a scroll bar scrolls as its arrows do.
+    void WheelOverScrollBar(bool vertical, const QWheelEvent& e);
+    int wheelRest_ = 0; // wheel turn short of a notch
     void WindowActivated();
     void WindowDeactivated();
     void FrameStateChanged(Qt::WindowStates oldState, Qt::WindowStates newState);

@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QResizeEvent>
 #include <QTest>
+#include <QWheelEvent>
 #include <QWindow>
 
 #include "mapstore/MapDatabase.h"
@@ -61,6 +62,13 @@ void GuiDriver::SystemPress(QWidget& control, int x, int y) {
 
 void GuiDriver::SystemRelease(QWidget& control, int x, int y) {
     QTest::mouseRelease(control.window()->windowHandle(), Qt::LeftButton, Qt::NoModifier, InWindow(control, x, y));
+}
+
+void GuiDriver::Wheel(QWidget& control, int dx, int dy) {
+    const QPointF at(control.width() / 2.0, control.height() / 2.0);
+    QWheelEvent e(at, control.mapToGlobal(at), QPoint(), QPoint(dx, dy), Qt::NoButton, Qt::NoModifier,
+                  Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&control, &e);
 }
 
 void GuiDriver::Resize(int width, int height) {
