@@ -484,6 +484,16 @@ void TMapper::FormDblClick() { FollowLinks(); }
 
 TWindowPlacement TMapper::WindowPlacement() const { return FramePlacement(this); }
 
-void TMapper::SetWindowPlacement(const TWindowPlacement& p) { SetFramePlacement(this, p); }
+void TMapper::SetWindowPlacement(const TWindowPlacement& p) {
+    // A placement comes with a stored view: fitting the frame to it must not rescale or
+    // clamp that view.
+    const TViewTransform view = View;
+    SetFramePlacement(this, p);
+    if (View == view) return;
+    View = view;
+    ShowZoom();
+    UpdateScrollBars();
+    InvalidateAll();
+}
 
 } // namespace tsy

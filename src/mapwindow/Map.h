@@ -138,7 +138,7 @@ class TMapper : public QWidget, public TWorldWindow, public TMapWindowSurface {
     void LoadViewState(const TMapWindowData& data);
 
     // TWorldWindow: the placement is that of the frame around the window (its MDI child
-    // window when it has one).
+    // window when it has one). Placing the window keeps its view as it is.
     TWindowData SaveWindowData() override { return SaveViewState(); }
     TWindowPlacement WindowPlacement() const override;
     void SetWindowPlacement(const TWindowPlacement& p) override;
