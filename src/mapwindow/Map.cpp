@@ -1,6 +1,7 @@
 // The map window: creation, controls, menus, the surface and the platform's events.
 #include "mapwindow/Map.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -11,11 +12,14 @@
 #include <QPointer>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTimer>
+#include <QWheelEvent>
 #include <algorithm>
 #include <cstring>
 
 #include "controls/FramePlacement.h"
 #include "mapwindow/MapHost.h"
+#include "platform/qt/Application.h"
 #include "platform/qt/ImageCanvas.h"
 #include "world/World.h"
 
@@ -114,6 +118,7 @@ void TMapper::CreateControls() {
         bar->setSingleStep(1);
         bar->setTracking(false);
         bar->setFocusPolicy(Qt::NoFocus);
+        bar->installEventFilter(this); // its wheel scrolls the view
         const bool vertical = bar == VScrollbar;
         connect(bar, &QScrollBar::actionTriggered, this, [this, vertical](int action) {
             OnScrollAction(vertical, action);
@@ -225,13 +230,52 @@ void TMapper::RepaintPending() {
             c.TransparentBackground = transparent;
         }
     } restore{c, pen, brush, font, transparent, clip};
+    std::exception_ptr failure;
     for (const QRect& q : region) {
         const ScreenRect r{q.left(), q.top(), q.right() + 1, q.bottom() + 1};
         c.SetClipRect(r);
         c.Brush = Brush{bg, bsSolid, nullptr};
         c.FillRect(r);
-        PaintMap(c, r, true);
+        // A region that fails (a damaged layer file) does not keep the others from showing.
+        try {
+            PaintMap(c, r, true);
+        } catch (...) {
+            if (!failure) failure = std::current_exception();
+        }
     }
+    if (failure) ReportPaintFailure(failure);
+}
+
+void TMapper::ReportPaintFailure(std::exception_ptr failure) {
+    if (paintFailure_) return; // one report is already waiting
+    paintFailure_ = failure;
+    QTimer::singleShot(0, this, &TMapper::ShowPaintFailure);
+}
+
+void TMapper::ShowPaintFailure() {
+    if (!paintFailure_) return;
+    // A box that comes up while a button is held takes the release away from what was
+    // pressed: a held scroll arrow would go on repeating behind it.
+    if (QGuiApplication::mouseButtons() != Qt::NoButton) {
+        qApp->installEventFilter(this);
+        return;
+    }
+    ShowException(paintFailure_);
+    // Paints that failed again while the box was up belong to this report.
+    paintFailure_ = nullptr;
+}
+
+bool TMapper::eventFilter(QObject* watched, QEvent* e) {
+    if (e->type() == QEvent::Wheel && (watched == Hscrollbar || watched == VScrollbar)) {
+        WheelOverScrollBar(watched == VScrollbar, *static_cast<QWheelEvent*>(e));
+        return true;
+    }
+    // The application's events pass here only while a paint failure waits for the mouse.
+    if (e->type() == QEvent::MouseButtonRelease && watched != Hscrollbar && watched != VScrollbar) {
+        qApp->removeEventFilter(this);
+        QTimer::singleShot(0, this, &TMapper::ShowPaintFailure);
+    }
+    return QWidget::eventFilter(watched, e);
 }
 
 void TMapper::ShiftMapArea(int dx, int dy) {
@@ -440,6 +484,16 @@ void TMapper::FormDblClick() { FollowLinks(); }
 
 TWindowPlacement TMapper::WindowPlacement() const { return FramePlacement(this); }
 
-void TMapper::SetWindowPlacement(const TWindowPlacement& p) { SetFramePlacement(this, p); }
+void TMapper::SetWindowPlacement(const TWindowPlacement& p) {
+    // A placement comes with a stored view: fitting the frame to it must not rescale or
+    // clamp that view.
+    const TViewTransform view = View;
+    SetFramePlacement(this, p);
+    if (View == view) return;
+    View = view;
+    ShowZoom();
+    UpdateScrollBars();
+    InvalidateAll();
+}
 
 } // namespace tsy

@@ -9,6 +9,7 @@
 #include <QWidget>
 #include <array>
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <string>
 #include <utility>
@@ -24,6 +25,7 @@ class QLabel;
 class QMenu;
 class QAction;
 class QScrollBar;
+class QWheelEvent;
 
 namespace tsy {
 
@@ -136,7 +138,7 @@ class TMapper : public QWidget, public TWorldWindow, public TMapWindowSurface {
     void LoadViewState(const TMapWindowData& data);
 
     // TWorldWindow: the placement is that of the frame around the window (its MDI child
-    // window when it has one).
+    // window when it has one). Placing the window keeps its view as it is.
     TWindowData SaveWindowData() override { return SaveViewState(); }
     TWindowPlacement WindowPlacement() const override;
     void SetWindowPlacement(const TWindowPlacement& p) override;
@@ -161,7 +163,8 @@ class TMapper : public QWidget, public TWorldWindow, public TMapWindowSurface {
     void InvalidateScreenRect(const ScreenRect& r, bool updateNow) override;
     // Marks the whole map area.
     void InvalidateAll(bool updateNow = false);
-    // Repaints the marked regions onto the surface.
+    // Repaints the marked regions onto the surface. A region that fails to paint is
+    // reported once the paint is over and no mouse button is held; the others still paint.
     void RepaintPending();
 
     // --- Printing (MapPrint.cpp) ---
@@ -421,6 +424,7 @@ class TMapper : public QWidget, public TWorldWindow, public TMapWindowSurface {
     void changeEvent(QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     bool event(QEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
   private:
     void CreateControls();
@@ -428,11 +432,16 @@ class TMapper : public QWidget, public TWorldWindow, public TMapWindowSurface {
     void LayoutControls();
     void InitNewView();
     void ResizeSurface();
+    void ReportPaintFailure(std::exception_ptr failure);
+    void ShowPaintFailure();
     // Moves the map area's pixels by (dx, dy) and marks the uncovered strip.
     void ShiftMapArea(int dx, int dy);
     void ScrollByPixels(bool vertical, int d);
     void SetThumb(bool vertical, int32_t origin);
     void OnScrollAction(bool vertical, int action);
+    // The wheel over a scroll bar scrolls as its arrows do.
+    void WheelOverScrollBar(bool vertical, const QWheelEvent& e);
+    int wheelRest_ = 0; // wheel turn short of a notch
     void WindowActivated();
     void WindowDeactivated();
     void FrameStateChanged(Qt::WindowStates oldState, Qt::WindowStates newState);
@@ -451,6 +460,7 @@ class TMapper : public QWidget, public TWorldWindow, public TMapWindowSurface {
     TMapHost& host_;
     std::unique_ptr<ImageCanvas> surface_;
     QRegion pending_;
+    std::exception_ptr paintFailure_; // waiting to be shown
     bool active_ = false;
     bool closed_ = false;
     int sizeW_ = 0, sizeH_ = 0; // the client size the view was last fitted to

@@ -1,8 +1,10 @@
 // The map window's view: conversions, the initial view, zoom, centre, scrolling, previous and
 // original views, the world file record and the status line.
+#include <QApplication>
 #include <QLabel>
 #include <QLocale>
 #include <QScrollBar>
+#include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
 
@@ -298,6 +300,19 @@ void TMapper::OnScrollAction(bool vertical, int action) {
     }
     bar->setSliderPosition(keep);
     Scroll(vertical, code);
+}
+
+void TMapper::WheelOverScrollBar(bool vertical, const QWheelEvent& e) {
+    // Turned away from the user (or tilted left) the wheel scrolls towards the start, a
+    // notch at a time in the user's number of lines; a fine wheel's steps add up to notches.
+    const QPoint a = e.angleDelta();
+    int delta = a.y() != 0 ? a.y() : a.x();
+    if (e.inverted()) delta = -delta;
+    wheelRest_ += delta;
+    const int notches = wheelRest_ / QWheelEvent::DefaultDeltasPerStep;
+    wheelRest_ -= notches * QWheelEvent::DefaultDeltasPerStep;
+    const int lines = std::abs(notches) * std::max(1, QApplication::wheelScrollLines());
+    for (int i = 0; i < lines; ++i) Scroll(vertical, notches > 0 ? TScrollCode::scLineUp : TScrollCode::scLineDown);
 }
 
 void TMapper::RecomputeSelection() {

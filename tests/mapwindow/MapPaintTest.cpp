@@ -1,8 +1,12 @@
 // Map painting: layer order, zoom ranges, backdrops and levels, the grids, the selection and
 // the drawing-grid dots, repaints in pieces.
+#include <QApplication>
+#include <QScrollBar>
+#include <filesystem>
 #include <gtest/gtest.h>
 
 #include "MapTestHost.h"
+#include "support/ScriptedDialogs.h"
 #include "platform/RecordingCanvas.h"
 #include "platform/qt/ImageCanvas.h"
 #include "world/Backdrop.h"
@@ -265,6 +269,41 @@ TEST_F(MapPaintTest, BackgroundFollowsTheLevel) {
         m->InvalidateAll();
         EXPECT_EQ(g.Color(20, 20), colour);
     }
+}
+
+TEST_F(MapPaintTest, APaintFailureIsShownOnceAfterThePaintAndTheOtherRegionsStillPaint) {
+    ScriptedDialogs ui;
+    const std::string file = host.AddRectLayer(dir, "a.lym", {100, 200, 200, 250}, Blue);
+    AddRectObject(file, {100, 20, 200, 60}, Red); // its record ends the file
+    auto m = Window();
+    GuiDriver g(*m);
+    g.Surface();
+    std::filesystem::resize_file(file, std::filesystem::file_size(file) - 1);
+
+    Canvas& c = m->WindowCanvas();
+    c.Brush = Brush{0, bsSolid, nullptr};
+    c.FillRect({0, 0, m->MapWidth(), m->MapHeight()});
+    m->InvalidateScreenRect({0, 0, m->MapWidth(), 100}, false); // fails on the damaged record
+    m->InvalidateScreenRect({0, 150, m->MapWidth(), m->MapHeight()}, false);
+    ASSERT_NO_THROW(g.Surface());
+    EXPECT_EQ(g.Color(150, 225), Blue);     // the region after the failing one
+    EXPECT_EQ(g.Color(300, 50), 0xFFFFFF); // the failing one was still erased
+    m->InvalidateAll();
+    ASSERT_NO_THROW(g.Surface());
+    EXPECT_TRUE(ui.Messages.empty()) << "nothing is shown from inside a paint";
+    QApplication::processEvents();
+    EXPECT_EQ(ui.Texts(), std::vector<std::string>{"Stream read error"});
+
+    // A scroll arrow held down: the report waits for the release.
+    m->show();
+    QApplication::processEvents();
+    ui.Messages.clear();
+    GuiDriver::SystemPress(*m->VScrollbar, 8, 4);
+    QApplication::processEvents();
+    EXPECT_TRUE(ui.Messages.empty());
+    GuiDriver::SystemRelease(*m->VScrollbar, 8, 4);
+    QApplication::processEvents();
+    EXPECT_EQ(ui.Texts(), std::vector<std::string>{"Stream read error"});
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // The map window's view: initial views, zoom, centre, scrolling, previous and original views,
 // resizing, the world file record and the status line texts.
+#include <QApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QScrollBar>
@@ -237,6 +238,37 @@ TEST_F(MapViewTest, ScrollCodesSetTheOriginAndTheThumb) {
     // The bar's own steps are not used: a click on its arrow is a line of 8 pixels.
     m->Hscrollbar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
     EXPECT_EQ(m->View.OriginX, v.OriginX + 20);
+}
+
+TEST_F(MapViewTest, TheWheelOverAScrollBarScrollsTheViewAsItsArrowsDo) {
+    host.AddRectLayer(dir, "a.lym", {5000, 7000, 6000, 7050}, 0x0000FF);
+    auto m = NewMapper(host, 400, 300); // 2.5 units a pixel: a line is 20 units
+    QApplication::setWheelScrollLines(3);
+    const struct {
+        const char* turn;
+        bool vertical;
+        int dx, dy;
+        int32_t moved; // along the bar's axis
+    } table[] = {
+        {"a notch towards the user", true, 0, -120, 60},
+        {"a notch away", true, 0, 120, -60},
+        {"two notches on the horizontal bar", false, 0, -240, 120},
+        {"half a notch waits for the other half", true, 0, -60, 0},
+        {"... and then scrolls", true, 0, -60, 60},
+        {"a tilt to the left", false, 120, 0, -60},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.turn);
+        const TViewTransform before = m->View;
+        QScrollBar* bar = row.vertical ? m->VScrollbar : m->Hscrollbar;
+        GuiDriver::Wheel(*bar, row.dx, row.dy);
+        const int32_t o = row.vertical ? m->View.OriginY : m->View.OriginX;
+        EXPECT_EQ(o, (row.vertical ? before.OriginY : before.OriginX) + row.moved);
+        EXPECT_EQ(row.vertical ? m->View.OriginX : m->View.OriginY, row.vertical ? before.OriginX : before.OriginY);
+        const int64_t e = row.vertical ? 705 : 958; // the map area in world units
+        EXPECT_EQ(bar->value(), static_cast<int>(MulDivRound(32767, o, WorldMax - e)));
+        EXPECT_EQ(bar->sliderPosition(), bar->value());
+    }
 }
 
 TEST_F(MapViewTest, StatusTextsUseUserCoordinatesAndThousands) {

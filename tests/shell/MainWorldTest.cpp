@@ -1,6 +1,8 @@
 // The world commands of the main window: new, open, save, Back Jump and shutdown.
 #include <QAction>
 #include <QCloseEvent>
+#include <QLabel>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QWidget>
 
@@ -123,6 +125,37 @@ TEST_F(MainWorld, OpeningASavedWorldRestoresLayersAndWindows) {
     ui.FileNames = {};
     form->SaveWorldAs1Click();
     EXPECT_EQ(ui.FileDialogs.back().FileName, File("w.wld"));
+}
+
+TEST_F(MainWorld, ReopenedMapWindowsShowTheirStoredViews) {
+    AddMapLayer("a.lym");
+    form->NewMapWindow();
+    // ScaleNum need not be the window's longer side; the second view lies partly past the
+    // world's edge, which a loaded view may.
+    const TViewTransform stored[] = {{720, 100000, 1000, 2000, 0}, {720, 100000, WorldMax - 5000, 2000, 3}};
+    ASSERT_EQ(Maps().size(), 2u);
+    for (int i = 0; i < 2; ++i) {
+        // Not the size a new window gets, so that placing the reopened one resizes it.
+        Maps()[i]->parentWidget()->resize(520 + 40 * i, 410);
+        Maps()[i]->View = stored[i];
+    }
+    form->SaveWorld(File("w.wld"));
+    form->NewWorld1Click();
+    form->OpenWorld(File("w.wld"));
+    ASSERT_EQ(Maps().size(), 2u);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const TMapper* m = Maps()[i];
+        EXPECT_EQ(m->View, stored[i]);
+        EXPECT_EQ(m->OrigView, stored[i]);
+        EXPECT_EQ(m->ZoomPanel->text().toStdString().substr(0, 14), " Zoom: 100,000");
+        const int64_t w = (static_cast<int64_t>(m->MapWidth()) * 100000 + 360) / 720;
+        const int thumb = static_cast<int>(std::clamp<int64_t>(
+            (32767LL * stored[i].OriginX + (WorldMax - w) / 2) / (WorldMax - w), 0, 32767));
+        EXPECT_EQ(m->Hscrollbar->value(), thumb);
+    }
+    EXPECT_TRUE(Maps()[0]->windowTitle().endsWith("Level:0"));
+    EXPECT_TRUE(Maps()[1]->windowTitle().endsWith("Level:3"));
 }
 
 TEST_F(MainWorld, AWindowThatRefusesToCloseStopsNewAndOpenWorld) {

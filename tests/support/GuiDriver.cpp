@@ -4,6 +4,9 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QResizeEvent>
+#include <QTest>
+#include <QWheelEvent>
+#include <QWindow>
 
 #include "mapstore/MapDatabase.h"
 #include "mapwindow/Map.h"
@@ -47,6 +50,25 @@ void GuiDriver::DoubleClick(int x, int y, Qt::MouseButton b, Qt::KeyboardModifie
 void GuiDriver::Key(int key, Qt::KeyboardModifiers m) {
     QKeyEvent e(QEvent::KeyPress, key, m);
     QApplication::sendEvent(&w_, &e);
+}
+
+namespace {
+QPoint InWindow(QWidget& control, int x, int y) { return control.mapTo(control.window(), QPoint(x, y)); }
+} // namespace
+
+void GuiDriver::SystemPress(QWidget& control, int x, int y) {
+    QTest::mousePress(control.window()->windowHandle(), Qt::LeftButton, Qt::NoModifier, InWindow(control, x, y));
+}
+
+void GuiDriver::SystemRelease(QWidget& control, int x, int y) {
+    QTest::mouseRelease(control.window()->windowHandle(), Qt::LeftButton, Qt::NoModifier, InWindow(control, x, y));
+}
+
+void GuiDriver::Wheel(QWidget& control, int dx, int dy) {
+    const QPointF at(control.width() / 2.0, control.height() / 2.0);
+    QWheelEvent e(at, control.mapToGlobal(at), QPoint(), QPoint(dx, dy), Qt::NoButton, Qt::NoModifier,
+                  Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&control, &e);
 }
 
 void GuiDriver::Resize(int width, int height) {

@@ -12,6 +12,8 @@
 #include "mapstore/MapObj.h"
 #include "mapstore/Types.h"
 
+class QWidget;
+
 namespace tsy {
 class TMapper;
 }
@@ -30,6 +32,13 @@ public:
     void DoubleClick(int x, int y, Qt::MouseButton b = Qt::LeftButton, Qt::KeyboardModifiers m = Qt::NoModifier);
     void Click(int x, int y, Qt::MouseButton b = Qt::LeftButton, Qt::KeyboardModifiers m = Qt::NoModifier);
     void Key(int key, Qt::KeyboardModifiers m = Qt::NoModifier);
+    // Press and release of the left button on a control of the window (at its own pixels)
+    // as the window system reports them, so that the application's button state follows.
+    // The window must be shown.
+    static void SystemPress(QWidget& control, int x, int y);
+    static void SystemRelease(QWidget& control, int x, int y);
+    // The wheel turned over the middle of a control: 120 a notch, y > 0 away from the user.
+    static void Wheel(QWidget& control, int dx, int dy);
     // Resizes the window's client area and delivers the resize at once.
     void Resize(int width, int height);
 
