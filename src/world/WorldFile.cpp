@@ -145,6 +145,19 @@ void ReadWindowList(TValueReader& r, TWorldWindowHost* host) {
     CreateWindows(entries, host);
 }
 
+namespace {
+void WriteWorldFile(const std::string& target, const Tworld& world, TWorldWindowHost* host,
+                    const std::string& worldDir) {
+    FileStream f(target, FileStream::Mode::Create);
+    TValueWriter w(&f);
+    w.WriteSignature();
+    world.Save(w, worldDir);
+    WriteWindowList(w, host ? host->DocumentWindows() : std::vector<TWorldWindow*>{}, worldDir);
+    w.FlushBuffer();
+    f.Flush();
+}
+} // namespace
+
 void SaveWorldFile(const std::string& fileName, const Tworld& world, TWorldWindowHost* host) {
     if (files::Exists(fileName) && files::IsReadOnly(fileName)) throw EFOpenError::Create(fileName);
     const std::string dir = files::FilePath(fileName);
@@ -152,18 +165,14 @@ void SaveWorldFile(const std::string& fileName, const Tworld& world, TWorldWindo
     try {
         temp = files::MakeTemp("TSY", dir.empty() ? "." : dir);
     } catch (const EFOpenError&) {
-        throw EFOpenError::Create(fileName);
+        // A folder that takes no new file may still hold a writable world file: it is
+        // written in place, without the safety of a replacement ("Cannot create file
+        // NAME" when there is none to write).
+        WriteWorldFile(fileName, world, host, dir);
+        return;
     }
     try {
-        {
-            FileStream f(temp, FileStream::Mode::Create);
-            TValueWriter w(&f);
-            w.WriteSignature();
-            world.Save(w, dir);
-            WriteWindowList(w, host ? host->DocumentWindows() : std::vector<TWorldWindow*>{}, dir);
-            w.FlushBuffer();
-            f.Flush();
-        }
+        WriteWorldFile(temp, world, host, dir);
         CopyMode(fileName, temp);
         if (!files::Rename(temp, fileName)) throw EStreamError::Write();
     } catch (...) {

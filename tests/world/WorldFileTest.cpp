@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "mapstore/MapDatabase.h"
 #include "platform/Errors.h"
@@ -473,6 +474,32 @@ TEST_F(WorldFileTest, FailedSaveKeepsTheOldFile) {
     } catch (const EFOpenError& e) {
         EXPECT_EQ(e.what(), "Cannot create file " + dir.File("no/such/w.wld"));
     }
+}
+
+TEST_F(WorldFileTest, AWorldInAFolderThatTakesNoNewFileIsWrittenInPlace) {
+    const std::string folder = dir.File("shared");
+    std::filesystem::create_directory(folder);
+    const std::string file = folder + "/w.wld";
+    SaveWorldFile(file, world, nullptr);
+    ::chmod(folder.c_str(), 0555);
+    // Permission bits do not stop root, so there the folder refuses through the hook.
+    if (::geteuid() == 0) files::FailMakeTempIn(folder);
+    struct Restore {
+        std::string folder;
+        ~Restore() {
+            files::FailMakeTempIn("");
+            ::chmod(folder.c_str(), 0755);
+        }
+    } restore{folder};
+
+    MakeMapFile(dir.File("a.lym"));
+    world.AddLayer(dir.File("a.lym"), std::make_unique<TMapLayer>());
+    SaveWorldFile(file, world, nullptr);
+    Tworld back;
+    OpenWorldFile(file, back, nullptr);
+    EXPECT_EQ(back.MapLayers.Count(), 1);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1); // no temporary left
+    EXPECT_TRUE(dialogs.Messages.empty());
 }
 
 TEST_F(WorldFileTest, LongNamesAreStoredSoTheyResolve) {
