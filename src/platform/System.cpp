@@ -130,12 +130,16 @@ bool ReplaceFile(const std::string& temp, const std::string& target) {
     return true;
 }
 
-bool SameFile(const std::string& a, const std::string& b) {
-    if (a == b) return true;
+namespace {
+// Two names of one existing file or folder.
+bool SameEntry(const std::string& a, const std::string& b) {
     struct stat sa {}, sb {};
     return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
            sa.st_ino == sb.st_ino;
 }
+} // namespace
+
+bool SameFile(const std::string& a, const std::string& b) { return a == b || SameEntry(a, b); }
 
 int64_t Size(const std::string& path) {
     struct stat st {};
@@ -228,12 +232,20 @@ void SetProgramDir(const std::string& dir) {
     programDirOverride = dir.empty() || dir.back() == '/' ? dir : dir + "/";
 }
 
+namespace {
+std::string failMakeTempIn;
+} // namespace
+
+void FailMakeTempIn(const std::string& dir) { failMakeTempIn = dir; }
+
 std::string MakeTemp(const std::string& prefix, const std::string& dir) {
     std::string folder = dir;
     if (folder.empty()) {
         const char* tmp = std::getenv("TMPDIR");
         folder = tmp && *tmp ? tmp : "/tmp";
     }
+    if (!failMakeTempIn.empty() && SameEntry(folder, failMakeTempIn))
+        throw EFOpenError::Create(Join(folder, prefix));
     FileStream::BeforeDiskChange(false);
     std::string templ = Join(folder, prefix + "XXXXXX");
     const int fd = ::mkstemp(templ.data());

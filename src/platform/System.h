@@ -100,6 +100,9 @@ void SetProgramDir(const std::string& dir); // for tests
 // Creates a new empty file with a unique name starting with prefix in dir (the temporary
 // directory when dir is empty) and returns its path. Throws EFOpenError on failure.
 std::string MakeTemp(const std::string& prefix = "TSY", const std::string& dir = "");
+// Fault injection for tests: MakeTemp fails in that folder as in one where no file may be
+// made, even for a user whom permissions do not stop. "" turns it off.
+void FailMakeTempIn(const std::string& dir);
 
 } // namespace files
 } // namespace tsy

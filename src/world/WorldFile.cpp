@@ -76,43 +76,73 @@ void WriteWindowList(TValueWriter& w, const std::vector<TWorldWindow*>& windows,
     w.WriteListEnd();
 }
 
-void ReadWindowList(TValueReader& r, TWorldWindowHost* host) {
-    std::vector<std::pair<TWindowData, TWindowPlacement>> entries;
-    r.ReadListBegin();
-    while (!r.EndOfList()) {
-        const std::string className = r.ReadString();
-        TWindowData data;
-        if (className == MapperClassName) {
-            TMapWindowData map;
-            map.View = ReadView(r);
-            r.Read(map.DisplayedLayers.data(), map.DisplayedLayers.size());
-            data = map;
-        } else if (className == EditFormClassName) {
-            TNoteWindowData note;
-            note.FileName = r.ReadString();
-            note.NoteNumber = static_cast<uint16_t>(r.ReadInteger(0, 65535));
-            data = note;
-        } else if (className == ImagerClassName) {
-            data = TImageWindowData{r.ReadString()};
-        } else {
-            // The entry's length is unknown, so nothing after it can be read in step.
-            throw EFilerError::InvalidValue();
-        }
-        TWindowPlacement p;
-        p.State = static_cast<int16_t>(r.ReadInteger(0, 2));
-        p.Height = static_cast<int16_t>(r.ReadInteger(-32768, 32767));
-        p.Width = static_cast<int16_t>(r.ReadInteger(-32768, 32767));
-        p.Left = static_cast<int16_t>(r.ReadInteger(-32768, 32767));
-        p.Top = static_cast<int16_t>(r.ReadInteger(-32768, 32767));
-        entries.emplace_back(std::move(data), p);
+namespace {
+using TWindowEntry = std::pair<TWindowData, TWindowPlacement>;
+
+TWindowEntry ReadWindowEntry(TValueReader& r) {
+    const std::string className = r.ReadString();
+    TWindowData data;
+    if (className == MapperClassName) {
+        TMapWindowData map;
+        map.View = ReadView(r);
+        r.Read(map.DisplayedLayers.data(), map.DisplayedLayers.size());
+        data = map;
+    } else if (className == EditFormClassName) {
+        TNoteWindowData note;
+        note.FileName = r.ReadString();
+        note.NoteNumber = static_cast<uint16_t>(r.ReadInteger(0, 65535));
+        data = note;
+    } else if (className == ImagerClassName) {
+        data = TImageWindowData{r.ReadString()};
+    } else {
+        // The entry's length is unknown, so nothing after it can be read in step.
+        throw EFilerError::InvalidValue();
     }
-    r.ReadListEnd();
+    TWindowPlacement p;
+    p.State = static_cast<int16_t>(r.ReadInteger(0, 2));
+    p.Height = static_cast<int16_t>(r.ReadInteger(-32768, 32767));
+    p.Width = static_cast<int16_t>(r.ReadInteger(-32768, 32767));
+    p.Left = static_cast<int16_t>(r.ReadInteger(-32768, 32767));
+    p.Top = static_cast<int16_t>(r.ReadInteger(-32768, 32767));
+    return {std::move(data), p};
+}
+
+void CreateWindows(const std::vector<TWindowEntry>& entries, TWorldWindowHost* host) {
     if (!host) return;
     // The list runs front-most first and each new window opens in front, so the back-most
     // is made first and the saved stacking comes back.
     for (auto it = entries.rbegin(); it != entries.rend(); ++it)
         if (TWorldWindow* win = host->CreateDocumentWindow(it->first)) win->SetWindowPlacement(it->second);
 }
+} // namespace
+
+void ReadWindowList(TValueReader& r, TWorldWindowHost* host) {
+    std::vector<TWindowEntry> entries;
+    try {
+        r.ReadListBegin();
+        while (!r.EndOfList())
+            entries.push_back(ReadWindowEntry(r));
+        r.ReadListEnd();
+    } catch (...) {
+        // A damaged or cut list still brings back the windows read before the fault.
+        CreateWindows(entries, host);
+        throw;
+    }
+    CreateWindows(entries, host);
+}
+
+namespace {
+void WriteWorldFile(const std::string& target, const Tworld& world, TWorldWindowHost* host,
+                    const std::string& worldDir) {
+    FileStream f(target, FileStream::Mode::Create);
+    TValueWriter w(&f);
+    w.WriteSignature();
+    world.Save(w, worldDir);
+    WriteWindowList(w, host ? host->DocumentWindows() : std::vector<TWorldWindow*>{}, worldDir);
+    w.FlushBuffer();
+    f.Flush();
+}
+} // namespace
 
 void SaveWorldFile(const std::string& fileName, const Tworld& world, TWorldWindowHost* host) {
     if (files::Exists(fileName) && files::IsReadOnly(fileName)) throw EFOpenError::Create(fileName);
@@ -124,18 +154,14 @@ void SaveWorldFile(const std::string& fileName, const Tworld& world, TWorldWindo
     try {
         temp = files::MakeTemp("TSY", targetDir.empty() ? "." : targetDir);
     } catch (const EFOpenError&) {
-        throw EFOpenError::Create(fileName);
+        // A folder that takes no new file may still hold a writable world file: it is
+        // written in place, without the safety of a replacement ("Cannot create file
+        // NAME" when there is none to write).
+        WriteWorldFile(fileName, world, host, dir);
+        return;
     }
     try {
-        {
-            FileStream f(temp, FileStream::Mode::Create);
-            TValueWriter w(&f);
-            w.WriteSignature();
-            world.Save(w, dir);
-            WriteWindowList(w, host ? host->DocumentWindows() : std::vector<TWorldWindow*>{}, dir);
-            w.FlushBuffer();
-            f.Flush();
-        }
+        WriteWorldFile(temp, world, host, dir);
         if (!files::ReplaceFile(temp, target)) throw EStreamError::Write();
     } catch (...) {
         files::Delete(temp);

@@ -89,12 +89,14 @@ void WriteWindowList(TValueWriter& w, const std::vector<TWorldWindow*>& windows,
 // Reads the whole window list, then creates the windows through host (may be null: entries
 // are only read) from the back-most to the front-most, each placed after it is made. An
 // unknown class name ends the read with "Invalid property value", values outside their
-// fields' ranges with "Range check error"; then no window is made.
+// fields' ranges with "Range check error", a cut list with "Stream read error"; the windows
+// of the entries read whole before the fault are made before the error goes on.
 void ReadWindowList(TValueReader& r, TWorldWindowHost* host);
 
 // Writes the world and host's windows (none without a host). The file is replaced only
 // after the whole new file is written and flushed; a failure leaves the old file as it was
-// ("Stream write error", or "Cannot create file NAME" when no file can be made beside it).
+// ("Stream write error"). Where no file can be made beside it (a read-only folder), the
+// file is written in place, or "Cannot create file NAME" when it cannot be.
 void SaveWorldFile(const std::string& fileName, const Tworld& world, TWorldWindowHost* host);
 // Replaces world and host's windows with those of the file and returns the name it was
 // opened under (resolved through the search path). Sets LayerSearchPath first. The current

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "mapstore/MapDatabase.h"
 #include "platform/Errors.h"
@@ -376,9 +378,52 @@ TEST_F(WorldFileTest, BadFilesStopWithTheirMessage) {
         } catch (const EStreamError& e) {
             EXPECT_STREQ(e.what(), "Stream read error");
         }
-        EXPECT_TRUE(h.Windows.empty());
+        EXPECT_EQ(h.Windows.size(), n >= good.size() - 1 ? 1u : 0u) << n; // only the end mark cut
         EXPECT_EQ(w.MapLayers.Count(), n >= head.size() + layer.size() ? 1 : 0) << n;
     }
+}
+
+TEST_F(WorldFileTest, ADamagedWindowListBringsBackTheWindowsReadBeforeTheFault) {
+    const std::vector<TWindowData> windows = {TImageWindowData{"front.gif"},
+                                              TNoteWindowData{"middle.lyn", 4},
+                                              MapWindow(1000, 2, 0x01)};
+    // ends[k]: where the entry of window k ends, from a save of the first k + 1 windows
+    // (the list's end mark is one byte).
+    std::vector<size_t> ends;
+    std::string whole;
+    for (size_t k = 0; k < windows.size(); ++k) {
+        FakeHost saved;
+        for (size_t i = 0; i <= k; ++i)
+            saved.Add(windows[i], {0, 100, 200, int16_t(10 * i), 0});
+        SaveWorldFile(dir.File("w.wld"), world, &saved);
+        whole = test::ReadFileBytes(dir.File("w.wld"));
+        ends.push_back(whole.size() - 1);
+    }
+    auto opened = [&](const std::string& bytes, const std::string& error, size_t count,
+                      const std::string& what) {
+        FakeHost h;
+        Tworld w;
+        test::WriteFileBytes(dir.File("bad.wld"), bytes);
+        try {
+            OpenWorldFile(dir.File("bad.wld"), w, &h);
+            ADD_FAILURE() << what;
+        } catch (const EError& e) {
+            EXPECT_EQ(e.what(), error) << what;
+        }
+        ASSERT_EQ(h.Windows.size(), count) << what;
+        // The windows read are the front-most ones, in their saved stacking and places.
+        for (size_t i = 0; i < count; ++i) {
+            EXPECT_EQ(h.Windows[i]->Data, windows[i]) << what;
+            EXPECT_EQ(h.Windows[i]->Placement.Left, 10 * int(i)) << what;
+        }
+    };
+    for (size_t n = ends[0] - 20; n < whole.size(); ++n) {
+        const size_t complete = std::count_if(ends.begin(), ends.end(), [n](size_t e) { return e <= n; });
+        opened(whole.substr(0, n), "Stream read error", complete, "cut at " + std::to_string(n));
+    }
+    std::string mystery = whole;
+    mystery.replace(mystery.find("TEditForm"), 9, "TMystery!");
+    opened(mystery, "Invalid property value", 1, "an unknown class");
 }
 
 TEST_F(WorldFileTest, SignatureIsCheckedBeforeTheWorldIsDiscarded) {
@@ -451,6 +496,32 @@ TEST_F(WorldFileTest, SavingThroughALinkWritesItsTargetAndKeepsTheLink) {
     // No temporary file is left in either folder.
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.File("real")), {}), 1);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 3);
+}
+
+TEST_F(WorldFileTest, AWorldInAFolderThatTakesNoNewFileIsWrittenInPlace) {
+    const std::string folder = dir.File("shared");
+    std::filesystem::create_directory(folder);
+    const std::string file = folder + "/w.wld";
+    SaveWorldFile(file, world, nullptr);
+    ::chmod(folder.c_str(), 0555);
+    // Permission bits do not stop root, so there the folder refuses through the hook.
+    if (::geteuid() == 0) files::FailMakeTempIn(folder);
+    struct Restore {
+        std::string folder;
+        ~Restore() {
+            files::FailMakeTempIn("");
+            ::chmod(folder.c_str(), 0755);
+        }
+    } restore{folder};
+
+    MakeMapFile(dir.File("a.lym"));
+    world.AddLayer(dir.File("a.lym"), std::make_unique<TMapLayer>());
+    SaveWorldFile(file, world, nullptr);
+    Tworld back;
+    OpenWorldFile(file, back, nullptr);
+    EXPECT_EQ(back.MapLayers.Count(), 1);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1); // no temporary left
+    EXPECT_TRUE(dialogs.Messages.empty());
 }
 
 TEST_F(WorldFileTest, LongNamesAreStoredSoTheyResolve) {
