@@ -90,36 +90,16 @@ std::string LinkFileName(const std::string& layerFile) {
     return found.empty() ? files::ChangeExt(layerFile, ".LNK") : found;
 }
 
-namespace {
-// A new link file appears whole: its magic is written beside it and the file put in place.
-void MakeLinkFile(const std::string& fileName) {
-    const std::string dir = files::FilePath(fileName);
-    std::string temp;
-    try {
-        temp = files::MakeTemp("TSY", dir.empty() ? "." : dir);
-    } catch (const EFOpenError&) {
-        throw EFOpenError::Create(fileName);
-    }
-    try {
-        {
-            FileStream f(temp, FileStream::Mode::Create);
-            f.Write(LinkFileMagic, LinkMagicSize);
-        }
-        if (!files::ReplaceFile(temp, fileName)) throw EStreamError::Write();
-    } catch (const EStreamError&) {
-        files::Delete(temp);
-        WarnAndAbort("Cannot create this link file");
-    } catch (...) {
-        files::Delete(temp);
-        throw;
-    }
-}
-} // namespace
-
 TLinkDatabase::TLinkDatabase(const std::string& fileName) {
     // Our paths are not cut to 79 characters: a cut name would open some other file.
     if (!files::Exists(fileName)) {
-        MakeLinkFile(fileName);
+        // A new link file appears whole, so a stop while it is made never leaves one that
+        // cannot be read.
+        try {
+            files::WriteWholeFile(fileName, LinkFileMagic, LinkMagicSize);
+        } catch (const EStreamError&) {
+            WarnAndAbort("Cannot create this link file");
+        }
         Stream = std::make_unique<FileStream>(fileName, FileStream::Mode::ReadWrite);
         return;
     }
