@@ -93,27 +93,27 @@ std::string LinkFileName(const std::string& layerFile) {
 
 TLinkDatabase::TLinkDatabase(const std::string& fileName) {
     // Our paths are not cut to 79 characters: a cut name would open some other file.
-    if (files::Exists(fileName)) {
+    if (!files::Exists(fileName)) {
+        // A new link file appears whole, so a stop while it is made never leaves one that
+        // cannot be read.
+        try {
+            files::WriteWholeFile(fileName, LinkFileMagic, LinkMagicSize);
+        } catch (const EStreamError&) {
+            WarnAndAbort("Cannot create this link file");
+        }
         Stream = std::make_unique<FileStream>(fileName, FileStream::Mode::ReadWrite);
-        uint8_t magic[LinkMagicSize];
-        if (Stream->ReadSome(magic, LinkMagicSize) != LinkMagicSize) {
-            Stream.reset();
-            WarnAndAbort("Cannot read this Tessany link file");
-        }
-        if (std::memcmp(magic, LinkFileMagic, LinkMagicSize) != 0) {
-            Stream.reset();
-            WarnAndAbort("This file is NOT a Tessany link file");
-        }
         recorder::Watch(*Stream, fileName);
         return;
     }
-    Stream = std::make_unique<FileStream>(fileName, FileStream::Mode::Create);
-    try {
-        Stream->Write(LinkFileMagic, LinkMagicSize);
-    } catch (const EStreamError&) {
+    Stream = std::make_unique<FileStream>(fileName, FileStream::Mode::ReadWrite);
+    uint8_t magic[LinkMagicSize];
+    if (Stream->ReadSome(magic, LinkMagicSize) != LinkMagicSize) {
         Stream.reset();
-        files::Delete(fileName); // an empty file would only be unreadable next time
-        WarnAndAbort("Cannot create this link file");
+        WarnAndAbort("Cannot read this Tessany link file");
+    }
+    if (std::memcmp(magic, LinkFileMagic, LinkMagicSize) != 0) {
+        Stream.reset();
+        WarnAndAbort("This file is NOT a Tessany link file");
     }
     recorder::Watch(*Stream, fileName);
 }

@@ -122,16 +122,18 @@ void WriteBackdropFile(const std::string& fileName, double topLeftY, double topL
     w.I32(maxZoom);
     w.I8(level);
     bool failed = false;
-    {
-        FileStream f(fileName,
-                     files::Exists(fileName) ? FileStream::Mode::ReadWrite : FileStream::Mode::Create);
-        try {
+    try {
+        // A new file appears whole; an old one takes the registration in one write.
+        if (!files::Exists(fileName)) {
+            files::WriteWholeFile(fileName, w.bytes.data(), w.bytes.size());
+        } else {
+            FileStream f(fileName, FileStream::Mode::ReadWrite);
             f.Seek(0);
             f.Write(w);
             f.Flush();
-        } catch (const EStreamError&) {
-            failed = true;
         }
+    } catch (const EStreamError&) {
+        failed = true;
     }
     if (failed) WarnAndAbort("Cannot write to this Tessany backdrop file");
 }

@@ -9,6 +9,7 @@
 #include "platform/Errors.h"
 #include "platform/RecordingCanvas.h"
 #include "platform/System.h"
+#include "support/FaultInjection.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempDir.h"
 #include "world/World.h"
@@ -167,6 +168,25 @@ TEST_F(MifImport, StoresEveryFeatureThePeerReads) {
 }
 
 // ---------------------------------------------------------------------------------------------
+
+TEST_F(MifImport, AKillAtAnyWriteLeavesTheLayerWithoutTheImportOrWithAllOfIt) {
+    ASSERT_EQ(Import(Header + "Point 10 20\nPoint 30 40\n").size(), 2u);
+    const std::string before = test::ReadFileBytes(layer);
+    const std::string mif = test::SourceDir() + "/tests/fixtures/mif/natural.mif";
+    const int kills = test::ForEachKill(
+        [&] {
+            test::WriteFileBytes(layer, before);
+            TMapDatabase db(layer);
+            ImportMif(mif, db, world, view, canvas);
+            db.Close();
+        },
+        [&](int k) {
+            const size_t count = Objects().size();
+            EXPECT_TRUE(count == 2 || count == 20) << "k = " << k << ": " << count;
+        });
+    EXPECT_GT(kills, 18);
+    EXPECT_EQ(Objects().size(), 20u);
+}
 
 TEST_F(MifImport, PolylineWithAPenClause) {
     const auto objs = Import(Header + "Pline 3\n1 2\n3 4\n5 6\n    Pen (2,2,255)\n");

@@ -1,8 +1,9 @@
-// Every read and write of adding, deleting and reading links fails once in turn: each failure
-// is reported and closes the link file, and every chain still reads as it was (the one being
-// changed either as it was or with the change made).
+// Every read and write of adding, deleting and reading links fails once in turn, or the program
+// is killed before it: each failure is reported and closes the link file, and every chain still
+// reads as it was (the one being changed either as it was or with the change made).
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <memory>
@@ -12,6 +13,7 @@
 #include "links/LinkDatabase.h"
 #include "mapstore/MapDatabase.h"
 #include "platform/Errors.h"
+#include "platform/System.h"
 #include "support/FaultInjection.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempDir.h"
@@ -75,28 +77,41 @@ class LinkFaults : public ::testing::Test {
     std::string bytes;
 };
 
-TEST_F(LinkFaults, AddingAndDeletingKeepEveryChainReadable) {
+struct LinkCase {
+    const char* name;
+    const char* object;
+    std::function<void(TLinkDatabase&, int32_t&, const Tworld&)> op;
+    std::vector<std::string> after; // the object's chain when the change is made
+};
+
+TMapLayerSet SecondLayer() {
     TMapLayerSet second{};
     LayerSetInclude(second, 1);
-    const struct {
-        const char* name;
-        const char* object;
-        std::function<void(TLinkDatabase&, int32_t&)> op;
-        std::vector<std::string> after; // the object's chain when the change is made
-    } cases[] = {
-        {"add to a chain", "castle",
-         [&](TLinkDatabase& db, int32_t& head) { db.AddLink(lnkImage, NameTarget("map.bmp"), 0, {}, head, world); },
-         {"1 notes.lyn 3", "2 dungeon.wld 0", "1 notes.lyn 7", "3 map.bmp 0"}},
-        {"start a chain", "well",
-         [&](TLinkDatabase& db, int32_t& head) { db.AddLink(lnkNote, NameTarget("notes.lyn"), 9, {}, head, world); },
-         {"1 notes.lyn 9"}},
-        {"add a view", "well",
-         [&](TLinkDatabase& db, int32_t& head) { db.AddLink(lnkView, ViewTarget({}), 0, second, head, world); },
-         {"4 view 2 0"}},
-        {"delete", "castle", [&](TLinkDatabase& db, int32_t& head) { db.DeleteLink(head, 1); },
-         {"1 notes.lyn 3", "1 notes.lyn 7"}},
-    };
-    for (const auto& c : cases) {
+    return second;
+}
+
+const LinkCase kLinkCases[] = {
+    {"add to a chain", "castle",
+     [](TLinkDatabase& db, int32_t& head, const Tworld& w) {
+         db.AddLink(lnkImage, NameTarget("map.bmp"), 0, {}, head, w);
+     },
+     {"1 notes.lyn 3", "2 dungeon.wld 0", "1 notes.lyn 7", "3 map.bmp 0"}},
+    {"start a chain", "well",
+     [](TLinkDatabase& db, int32_t& head, const Tworld& w) {
+         db.AddLink(lnkNote, NameTarget("notes.lyn"), 9, {}, head, w);
+     },
+     {"1 notes.lyn 9"}},
+    {"add a view", "well",
+     [](TLinkDatabase& db, int32_t& head, const Tworld& w) {
+         db.AddLink(lnkView, ViewTarget({}), 0, SecondLayer(), head, w);
+     },
+     {"4 view 2 0"}},
+    {"delete", "castle", [](TLinkDatabase& db, int32_t& head, const Tworld&) { db.DeleteLink(head, 1); },
+     {"1 notes.lyn 3", "1 notes.lyn 7"}},
+};
+
+TEST_F(LinkFaults, AddingAndDeletingKeepEveryChainReadable) {
+    for (const LinkCase& c : kLinkCases) {
         for (Transfer kind : {Transfer::Read, Transfer::Write}) {
             SCOPED_TRACE(std::string(c.name) + (kind == Transfer::Read ? ", read" : ", write"));
             Chains after = original;
@@ -108,7 +123,7 @@ TEST_F(LinkFaults, AddingAndDeletingKeepEveryChainReadable) {
                     test::WriteFileBytes(lnk, bytes);
                     now = heads;
                     TLinkDatabase db(lnk);
-                    c.op(db, now[c.object]);
+                    c.op(db, now[c.object], world);
                 },
                 [&](const FaultRun& run) {
                     const Chains live = Read(now);
@@ -121,6 +136,49 @@ TEST_F(LinkFaults, AddingAndDeletingKeepEveryChainReadable) {
             EXPECT_EQ(Read(now), after);
         }
     }
+}
+
+TEST_F(LinkFaults, AKillAtAnyWriteLeavesEveryChainAsBeforeOrAsAfter) {
+    for (const LinkCase& c : kLinkCases) {
+        SCOPED_TRACE(c.name);
+        Chains after = original;
+        after[c.object] = c.after;
+        std::map<std::string, int32_t> now;
+        const int kills = test::ForEachKill(
+            [&] {
+                test::WriteFileBytes(lnk, bytes);
+                now = heads;
+                TLinkDatabase db(lnk);
+                c.op(db, now[c.object], world);
+            },
+            [&](int k) {
+                const Chains live = Read(now);
+                EXPECT_TRUE(live == original || live == after) << "k = " << k;
+            });
+        EXPECT_GT(kills, 0);
+        EXPECT_EQ(Read(now), after);
+    }
+}
+
+TEST_F(LinkFaults, AKillWhileTheLinkFileIsMadeLeavesOneThatOpens) {
+    const std::string fresh = dir.File("new.LNK");
+    int32_t head = 0;
+    const int kills = test::ForEachKill(
+        [&] {
+            std::remove(fresh.c_str());
+            head = 0;
+            TLinkDatabase db(fresh);
+            db.AddLink(lnkNote, NameTarget("notes.lyn"), 1, {}, head, world);
+        },
+        [&](int k) {
+            if (!files::Exists(fresh)) return;
+            TLinkDatabase db(fresh); // no message: the file opens as a link file
+            std::vector<std::unique_ptr<TLinkObj>> list;
+            db.ReadLinks(head, list, world);
+            EXPECT_TRUE(list.empty()) << "k = " << k;
+        });
+    EXPECT_GT(kills, 0);
+    EXPECT_TRUE(dialogs.Messages.empty());
 }
 
 TEST_F(LinkFaults, ReadingChangesNothingAndNeverGivesAPartOfAChain) {

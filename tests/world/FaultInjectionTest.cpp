@@ -1,6 +1,6 @@
-// Every read and write of the world file and of the backdrop file fails once in turn: each
-// failure is reported and closes its files; a world file is never changed by a failed save
-// and a backdrop file still reads.
+// Every read and write of the world file and of the backdrop file fails once in turn, or the
+// program is killed before it: each failure is reported and closes its files; a world file is
+// never changed by a failed save and a backdrop file still reads.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -139,6 +139,51 @@ TEST_F(WorldFaults, AFailedSaveLeavesTheWorldFileAsItWas) {
         SaveWorldFile(world_, world, &host);
         EXPECT_EQ(test::ReadFileBytes(world_), before);
     }
+}
+
+TEST_F(WorldFaults, AKillAtAnyWriteOfSaveWorldAsLeavesTheOldWorldOrTheNew) {
+    Tworld changed;
+    Fill(changed, 1);
+    const int kills = test::ForEachKill(
+        [&] {
+            // What an earlier kill left behind goes first, as the user would clear it.
+            for (const std::string& temp : files::Find(dir.Path(), "TSY*")) files::Delete(temp);
+            test::WriteFileBytes(world_, before);
+            SaveWorldFile(world_, changed, &host);
+        },
+        [&](int k) {
+            SCOPED_TRACE("k = " + std::to_string(k));
+            for (const std::string& temp : files::Find(dir.Path(), "TSY*")) files::Delete(temp);
+            EXPECT_EQ(Snapshot(), layerBytes);
+            ExpectOpens(test::ReadFileBytes(world_) == before ? "hex" : "leagues");
+        });
+    EXPECT_GT(kills, 1);
+    ExpectOpens("leagues");
+}
+
+TEST_F(WorldFaults, AKillWhileTheBackdropFileIsWrittenLeavesTheOldRegistrationOrTheNew) {
+    const std::string lyb = dir.File("plan.lyb");
+    const TBackdropHeader old = ReadBackdropHeader(lyb, world);
+    const std::string oldBytes = test::ReadFileBytes(lyb);
+    const int kills = test::ForEachKill(
+        [&] {
+            test::WriteFileBytes(lyb, oldBytes);
+            WriteBackdropFile(lyb, 300, 30, 400, 40, 7, 9000, 2);
+        },
+        [&](int k) { EXPECT_EQ(ReadBackdropHeader(lyb, world), old) << "k = " << k; });
+    EXPECT_EQ(kills, 1) << "the registration goes out in one write";
+    EXPECT_EQ(ReadBackdropHeader(lyb, world).MaxZoom, 9000);
+
+    // A new backdrop file is there whole or not at all.
+    const std::string fresh = dir.File("new.lyb");
+    EXPECT_GT(test::ForEachKill(
+                  [&] {
+                      std::remove(fresh.c_str());
+                      WriteBackdropFile(fresh, 300, 30, 400, 40, 7, 9000, 2);
+                  },
+                  [&](int k) { EXPECT_FALSE(files::Exists(fresh)) << "k = " << k; }),
+              0);
+    EXPECT_EQ(ReadBackdropHeader(fresh, world).MaxZoom, 9000);
 }
 
 TEST_F(WorldFaults, AFailedOpenIsReportedAndChangesNoFile) {
