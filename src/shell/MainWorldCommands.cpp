@@ -56,10 +56,14 @@ void TMainForm::OpenWorld(const std::string& fileName) {
     try {
         shell::WorldFileName = OpenWorldFile(fileName, world_, &host);
     } catch (...) {
-        if (host.discarded) shell::WorldFileName.clear();
+        if (host.discarded) {
+            shell::WorldFileName.clear();
+            history_.Clear();
+        }
         UpdateDrawingTools();
         throw;
     }
+    history_.Clear();
     UpdateDrawingTools();
 }
 
@@ -71,6 +75,7 @@ void TMainForm::NewWorld1Click() {
     // A window that refuses to close stops the command before anything is let go.
     CloseDocumentWindows();
     world_.Clear();
+    history_.Clear();
     shell::WorldFileName.clear();
     UpdateDrawingTools();
 }
