@@ -2,10 +2,12 @@
 // buttons, over one history that every window of the world shares.
 #include <QAction>
 #include <QToolButton>
+#include <functional>
 
 #include "MainFixture.h"
 #include "mapwindow/ToolState.h"
 #include "support/GuiDriver.h"
+#include "support/LayerState.h"
 
 namespace tsy::test {
 namespace {
@@ -21,7 +23,7 @@ class UndoTest : public MainFixture {
             TMapDatabase db(file);
             TMapLine line;
             line.Normalized = false;
-            for (TLongPoint p : std::vector<TLongPoint>{{20, 20}, {60, 20}, {100, 20}})
+            for (TLongPoint p : std::vector<TLongPoint>{{20, 20}, {60, 20}, {100, 20}, {140, 20}})
                 line.InsertNode(line.NodeCount + 1, p);
             db.AddObject(line);
         }
@@ -63,10 +65,117 @@ class UndoTest : public MainFixture {
         return m.RedoAction()->isEnabled() ? m.RedoAction()->text() : "(" + m.RedoAction()->text() + ")";
     }
 
+    LayerState State() { return ReadLayerState(file, World(), File("scratch")); }
+    void Select(int x, int y) {
+        SetCurrentTool(tcSelect);
+        GuiDriver(*a).Click(x, y);
+        ASSERT_TRUE(a->Selected) << "nothing at " << x << ", " << y;
+    }
+    // Node editing with node i of the line (1..4) current.
+    void PickNode(int i) {
+        SetCurrentTool(tcNode);
+        GuiDriver(*a).Click(20 + 40 * (i - 1), 20);
+        ASSERT_TRUE(a->NodeEditing);
+    }
+
     std::string file;
     TMapper* a = nullptr;
     TMapper* b = nullptr;
 };
+
+// Every command that changes a layer or its links, each made as a user makes it: the line
+// runs through (20, 20), (60, 20), (100, 20), (140, 20) and a rectangle covers (100, 100)-(200, 160).
+TEST_F(UndoTest, EveryCommandIsOneNamedStepThatUndoesAndRedoesExactly) {
+    AddRectObject(file, {100, 100, 200, 160}, 0x00FF00);
+    const std::string otherWorld = File("other.wld");
+    WriteFileBytes(otherWorld, "");
+    const std::string mif = File("roads.mif");
+    WriteFileBytes(mif, "Version 300\nColumns 1\n  name Char(10)\nData\n\nPline 2\n10 10\n90 90\n");
+    auto linkRect = [&] {
+        Select(150, 130);
+        ui.FileNames.push_back(otherWorld);
+        a->LinkToWorld();
+    };
+    struct Case {
+        const char* Step;
+        std::function<void()> Prepare, Run;
+    };
+    const std::vector<Case> cases = {
+        {"Create", [] {}, [&] { DrawRect(*a, 250, 200, 300, 250); }},
+        {"Move", [&] { Select(150, 130); },
+         [&] {
+             GuiDriver g(*a);
+             g.Press(150, 130);
+             g.Move(152, 132, Qt::LeftButton);
+             g.Move(160, 140, Qt::LeftButton);
+             g.Release(160, 140);
+         }},
+        {"Delete", [&] { Select(150, 130); }, [&] { GuiDriver(*a).Key(Qt::Key_Delete); }},
+        {"Cut", [&] { Select(150, 130); }, [&] { a->Cut1Click(); }},
+        {"Paste", [&] { Select(150, 130); },
+         [&] {
+             a->Copy1Click();
+             a->Paste1Click();
+         }},
+        {"Bring to Front", [&] { Select(40, 20); }, [&] { a->BringToFront1Click(); }},
+        {"GM Only", [&] { Select(150, 130); }, [&] { a->GMOnlyToggle1Click(); }},
+        {"Rename", [&] { Select(150, 130); },
+         [&] {
+             ui.Inputs.push_back("Gatehouse");
+             a->EditObjectName1Click();
+         }},
+        {"Restyle", [&] { Select(150, 130); },
+         [&] {
+             CurrentStyle.Fill.Color = 0x0000FF;
+             a->ApplyCurrentStyle();
+         }},
+        {"Filter", [&] { Select(40, 20); },
+         [&] {
+             ui.Inputs.push_back("1");
+             a->Filter1Click();
+         }},
+        {"Smooth", [&] { Select(40, 20); }, [&] { a->Smooth1Click(); }},
+        {"Convert", [&] { Select(150, 130); }, [&] { a->ToPolygonClick(); }},
+        {"Node Edits", [&] { PickNode(2); },
+         [&] {
+             GuiDriver g(*a);
+             g.Press(60, 20);
+             g.Move(62, 30, Qt::LeftButton);
+             g.Move(64, 40, Qt::LeftButton);
+             g.Release(64, 40);
+             a->SaveEdits1Click();
+         }},
+        {"Break", [&] { PickNode(3); }, [&] { a->Break1Click(); }},
+        {"Add Link", [] {}, linkRect},
+        {"Delete Link", linkRect,
+         [&] {
+             AnswerChooser("[World] " + otherWorld);
+             a->DeleteLink();
+         }},
+        {"Import", [] {},
+         [&] {
+             ui.FileNames.push_back(mif);
+             a->Import1Click();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Step);
+        c.Prepare();
+        const LayerState before = State();
+        c.Run();
+        const LayerState after = State();
+        ASSERT_NE(after, before);
+        EXPECT_EQ(UndoText(*b), QString("&Undo ") + c.Step);
+        a->Undo1Click();
+        EXPECT_EQ(State(), before);
+        EXPECT_EQ(RedoText(*b), QString("&Redo ") + c.Step);
+        b->Redo1Click();
+        EXPECT_EQ(State(), after);
+        b->Undo1Click(); // the next case starts from the same objects
+        ASSERT_EQ(State(), before);
+        CurrentStyle.Fill.Color = TCurrentStyle{}.Fill.Color;
+    }
+}
 
 TEST_F(UndoTest, DrawMoveAndDeleteAreTakenBackAndRedoneFromEitherWindow) {
     EXPECT_EQ(UndoText(*a), "(&Undo)");
@@ -147,7 +256,7 @@ TEST_F(UndoTest, CtrlZAbandonsPendingNodeEditsFirstAndThenUndoes) {
     g.Key(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_TRUE(Rects().empty());
     EXPECT_EQ(NodesOf(*ReadLayerObjects(file).at(0)),
-              (std::vector<TLongPoint>{{20, 20}, {60, 20}, {100, 20}}));
+              (std::vector<TLongPoint>{{20, 20}, {60, 20}, {100, 20}, {140, 20}}));
 }
 
 TEST_F(UndoTest, SavedNodeEditsAreOneStep) {
