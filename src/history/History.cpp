@@ -122,6 +122,16 @@ void THistory::ForgetLayer(const std::string& layerFile) {
     ForgetFile(LinkFileName(layerFile));
 }
 
+bool THistory::HasStepsOf(const std::string& layerFile) const {
+    for (const std::string& file : {layerFile, LinkFileName(layerFile)}) {
+        const auto it = FileNumbers.find(NormalPath(file));
+        if (it == FileNumbers.end()) continue;
+        for (const Step& s : Steps)
+            if (std::binary_search(s.Files.begin(), s.Files.end(), it->second)) return true;
+    }
+    return false;
+}
+
 void THistory::Forget(std::vector<uint32_t> files) {
     std::sort(files.begin(), files.end());
     auto touches = [&](const Step& s) {

@@ -49,6 +49,8 @@ class THistory : public TChangeRecorder {
     void ForgetFile(const std::string& file);
     // The layer file and its link file.
     void ForgetLayer(const std::string& layerFile);
+    // Whether a step wrote the layer file or its link file.
+    bool HasStepsOf(const std::string& layerFile) const;
 
     size_t StepCount() const { return Steps.size(); }
     // How many of them are in the files (and can be undone).

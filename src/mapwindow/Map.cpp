@@ -416,6 +416,10 @@ void TMapper::mouseDoubleClickEvent(QMouseEvent* e) {
 }
 
 void TMapper::keyPressEvent(QKeyEvent* e) {
+    if (UndoKey(*e)) {
+        e->accept();
+        return;
+    }
     uint16_t key = KeyCodeOf(e);
     FormKeyDown(key, ShiftOf(e->modifiers(), Qt::NoButton));
     if (key == 0) e->accept();

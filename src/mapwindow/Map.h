@@ -24,6 +24,7 @@
 class QLabel;
 class QMenu;
 class QAction;
+class QKeyEvent;
 class QScrollBar;
 class QWheelEvent;
 
@@ -358,6 +359,16 @@ class TMapper : public QWidget, public TWorldWindow, public TMapWindowSurface {
     void EditObjectName1Click();
     void NotYetImplemented();
 
+    // --- Undo and Redo (MapUndo.cpp) ---
+    // Undo abandons pending node edits when there are any, and otherwise takes back the
+    // world's last step; Redo is not offered while edits are pending.
+    void Undo1Click();
+    void Redo1Click();
+    // The items' captions ("&Undo Delete") and enabling, from the history.
+    void UpdateUndoItems();
+    QAction* UndoAction() const { return undoAct_; }
+    QAction* RedoAction() const { return redoAct_; }
+
     // --- Line commands (MapLineCommands.cpp) ---
     void Filter1Click();
     void Smooth1Click();
@@ -526,6 +537,13 @@ class TMapper : public QWidget, public TWorldWindow, public TMapWindowSurface {
     QAction* BreakAction() const { return breakAct_; }
     QAction* ExtendAction() const { return extendAct_; }
     QAction* JoinAction() const { return joinAct_; }
+
+    // MapUndo.cpp: the Undo and Redo items at the top of the Edit menu, and their keys
+    // when the items are disabled (the keys then reach the window).
+    void CreateUndoItems(QMenu* edit);
+    bool UndoKey(const QKeyEvent& e);
+    QAction* undoAct_ = nullptr;
+    QAction* redoAct_ = nullptr;
 
     // MapLinks.cpp: the link items of the Edit menu.
     void CreateLinkItems(QMenu* edit);

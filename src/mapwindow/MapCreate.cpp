@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <algorithm>
 
+#include "history/History.h"
 #include "mapstore/Geometry.h"
 #include "mapstore/MapDatabase.h"
 #include "mapwindow/Map.h"
@@ -121,6 +122,7 @@ void TMapper::RemovePath() {
 }
 
 void TMapper::CreateObject(std::unique_ptr<TMapObj> obj, const ScreenPoint* points, int count, bool askName) {
+    THistoryStep step(host_.History(), "Create");
     const TMapLayer* layer = DrawingMapLayer(World());
     if (!layer) {
         // Nothing is written outside the world's layers.
@@ -141,6 +143,7 @@ void TMapper::CreateObject(std::unique_ptr<TMapObj> obj, const ScreenPoint* poin
 }
 
 void TMapper::CommitMove() {
+    THistoryStep step(host_.History(), "Move");
     if (!Selected || !SelObject) return;
     DrawSelection();
     TObjEntry& e = SelObject->Entry;

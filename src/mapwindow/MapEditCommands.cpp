@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <algorithm>
 
+#include "history/History.h"
 #include "mapstore/MapDatabase.h"
 #include "mapwindow/Map.h"
 #include "mapwindow/MapHost.h"
@@ -37,7 +38,8 @@ void TMapper::CreateCommandMenus() {
         connect(a, &QAction::triggered, this, [this, command] { Guarded([this, command] { (this->*command)(); }); });
         return a;
     };
-    abandonAct_ = item(e, "AbandonEdits1", "Abandon Edits", &TMapper::AbandonEdits1Click, QKeySequence("Ctrl+Z"));
+    CreateUndoItems(e);
+    abandonAct_ = item(e, "AbandonEdits1", "Abandon Edits", &TMapper::AbandonEdits1Click);
     e->addSeparator();
     cutAct_ = item(e, "Cut1", "Cu&t", &TMapper::Cut1Click, QKeySequence("Ctrl+X"));
     copyAct_ = item(e, "Copy1", "&Copy", &TMapper::Copy1Click, QKeySequence("Ctrl+C"));
@@ -80,6 +82,7 @@ void TMapper::CreateCommandMenus() {
 }
 
 void TMapper::Edit1Click() {
+    UpdateUndoItems();
     abandonAct_->setEnabled(Selected && NodeEditing && EditsPending);
     for (QAction* a : {editNameAct_, filterAct_, interpolateMenu_->menuAction(), cutAct_, copyAct_})
         a->setEnabled(Selected);
@@ -99,6 +102,7 @@ void TMapper::RepaintSelection() {
 }
 
 void TMapper::Cut1Click() {
+    THistoryStep step(host_.History(), "Cut");
     if (NodeToolChosen()) {
         Copy1Click();
         return;
@@ -142,6 +146,7 @@ void TMapper::Copy1Click() {
 }
 
 void TMapper::Paste1Click() {
+    THistoryStep step(host_.History(), "Paste");
     Tworld& world = World();
     std::unique_ptr<TMapObj>& clip = host_.ClipObject();
     if (world.DrawingLayer < 0 || !clip) return;
@@ -181,6 +186,7 @@ void TMapper::Paste1Click() {
 void TMapper::CopyBitmap1Click() { CopyBitmapToClipboard(RenderMapArea()); }
 
 void TMapper::BringToFront1Click() {
+    THistoryStep step(host_.History(), "Bring to Front");
     if (!Selected || !SelObject) return;
     DrawSelection();
     SavePendingEdits();
@@ -204,6 +210,7 @@ void TMapper::BringToFront1Click() {
 }
 
 void TMapper::GMOnlyToggle1Click() {
+    THistoryStep step(host_.History(), "GM Only");
     if (!Selected || !SelObject) return;
     SavePendingEdits();
     TObjEntry& e = SelObject->Entry;
@@ -232,6 +239,7 @@ void TMapper::GMOnlyToggle1Click() {
 }
 
 void TMapper::EditObjectName1Click() {
+    THistoryStep step(host_.History(), "Rename");
     if (!Selected || !SelObject) return;
     const std::string old = SelObject->Name;
     const ScreenRect oldNameRect = SelNameRect;

@@ -10,6 +10,7 @@
 
 namespace tsy {
 
+class THistory;
 class TLinkObj;
 class TMapper;
 class Tworld;
@@ -70,6 +71,14 @@ class TMapHost {
     // MapLayers entry layer is about to be packed, which renumbers its objects: every map
     // window drops its selection and join mark in it, saving pending edits first.
     virtual void DropSelectionsInLayer(int /*layer*/) {}
+
+    // --- Edit history ---
+    // The world's history that every map window records its changes in; nullptr while none
+    // is kept.
+    virtual THistory* History() { return nullptr; }
+    // Undoes (or redoes) the world's last step wherever it was made: pending node edits are
+    // saved first, and every window drops its selection in the layers written and repaints.
+    virtual void TakeBackStep(bool /*redo*/) {}
 
     // The open map windows and note windows, front-most first.
     virtual std::vector<TMapper*> OpenMapWindows() { return {}; }

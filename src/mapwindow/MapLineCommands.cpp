@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "history/History.h"
 #include "import/MifImport.h"
 #include "lineops/EditOps.h"
 #include "lineops/Filter.h"
@@ -38,6 +39,7 @@ void TMapper::ReshapedSelection() {
 }
 
 void TMapper::Filter1Click() {
+    THistoryStep step(host_.History(), "Filter");
     if (!Selected || !SelObject) return;
     std::string text = "0";
     if (!UI().InputQuery("Enter Filter width", "Filter Width", text)) return;
@@ -57,6 +59,7 @@ void TMapper::Filter1Click() {
 }
 
 void TMapper::Smooth1Click() {
+    THistoryStep step(host_.History(), "Smooth");
     if (!Selected || !SelObject) return;
     DrawSelection();
     bool changed = false;
@@ -109,6 +112,7 @@ void TMapper::Fractal1Click() {
 }
 
 void TMapper::ConvertSelection(TObjKind target) {
+    THistoryStep step(host_.History(), "Convert");
     if (!Selected || !SelObject || !CanConvert(SelObject->Kind(), target)) return;
     DrawSelection();
     std::unique_ptr<TMapObj> obj;
@@ -137,6 +141,7 @@ void TMapper::ToLineClick() { ConvertSelection(okLine); }
 void TMapper::ToPolygonClick() { ConvertSelection(okRegion); }
 
 void TMapper::Break1Click() {
+    THistoryStep step(host_.History(), "Break");
     if (!Selected || !NodeEditing || !SelObject || !CanBreakAt(NodeIndex, EditCount())) return;
     if (SelObject->Kind() != okLine && SelObject->Kind() != okRegion) return;
     DrawSelection();
@@ -186,6 +191,7 @@ void TMapper::Extend1Click() {
 }
 
 void TMapper::Join1Click() {
+    THistoryStep step(host_.History(), "Join");
     if (!Selected || !NodeEditing || !SelObject || SelObject->Kind() != okLine || !JoinMarked || !JoinObject)
         return;
     if (JoinIndex == SelIndex && JoinLayer == SelLayer) return;
@@ -218,13 +224,21 @@ void TMapper::Pack1Click() {
     const int k = host_.ChooseFromList("Choose LAYER", "Select layer to pack", entries, entries.empty() ? -1 : 0);
     if (k < 0 || k >= static_cast<int>(layers.size())) return;
     const int layer = layers[k];
+    const std::string file = world.MapLayers.Strings(layer);
+    THistory* history = host_.History();
+    if (history && history->HasStepsOf(file) &&
+        UI().MessageDlg("Packing " + files::FileName(file) + " clears the Undo and Redo steps of this layer. Pack it?",
+                        MsgKind::Confirmation, mbYes | mbNo) != ModalResult::Yes)
+        return;
     // Packing renumbers the layer's objects: selections in it go first, their edits saved.
     DropSelectionInLayer(layer);
     host_.DropSelectionsInLayer(layer);
-    PackLayer(world.MapLayers.Strings(layer));
+    PackLayer(file);
+    if (history) history->ForgetLayer(file);
 }
 
 void TMapper::Import1Click() {
+    THistoryStep step(host_.History(), "Import");
     Tworld& world = World();
     if (world.DrawingLayer < 0) return;
     FileDialogSpec request;

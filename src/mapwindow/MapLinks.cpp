@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "history/History.h"
 #include "links/LinkDatabase.h"
 #include "mapstore/MapDatabase.h"
 #include "mapwindow/Map.h"
@@ -108,6 +109,7 @@ void RepaintSelected(TMapper& m) {
 }
 
 void CreateLink(TMapper& m, TLinkKind kind, const TLinkTarget& target, uint16_t value) {
+    THistoryStep step(m.Host().History(), "Add Link");
     const bool had = m.SelObject->Entry.LinkPos != 0;
     {
         TLinkDatabase db(LinkFileOf(m));
@@ -247,6 +249,7 @@ void TMapper::FollowLinks() {
 }
 
 void TMapper::DeleteLink() {
+    THistoryStep step(host_.History(), "Delete Link");
     TLinkList list = ListLinks(*this);
     if (list.Links.empty()) return;
     const int k = host_.ChooseFromList("DELETE LINK", "Select the link to delete", list.Items,

@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "history/History.h"
 #include "lineops/EditOps.h"
 #include "mapstore/MapDatabase.h"
 #include "mapwindow/Map.h"
+#include "mapwindow/MapHost.h"
 #include "mapwindow/ToolState.h"
 #include "platform/qt/Application.h"
 #include "platform/qt/ImageCanvas.h"
@@ -387,6 +389,7 @@ void TMapper::TakeBackExtendPoint() {
 // --- Saving ---
 
 void TMapper::SaveNodeEdits() {
+    THistoryStep step(host_.History(), "Node Edits");
     if (!SelObject) return;
     // The stored extent of symbols, labels and markers is in pixels; the window keeps world
     // units for its view.

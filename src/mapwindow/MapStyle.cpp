@@ -1,9 +1,11 @@
 // The selected object restyled with the current style, as the style palette changes it.
 #include <memory>
 
+#include "history/History.h"
 #include "mapstore/Geometry.h"
 #include "mapstore/MapDatabase.h"
 #include "mapwindow/Map.h"
+#include "mapwindow/MapHost.h"
 #include "platform/qt/ImageCanvas.h"
 #include "world/World.h"
 
@@ -58,6 +60,7 @@ ScreenRect RestyledRect(const TMapObj& obj, const ScreenRect& r, const TViewTran
 } // namespace
 
 void TMapper::ApplyCurrentStyle() {
+    THistoryStep step(host_.History(), "Restyle");
     if (!Selected || !SelObject) return;
     const Tworld& world = World();
     if (SelLayer < 0 || SelLayer >= world.MapLayers.Count()) return;

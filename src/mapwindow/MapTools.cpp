@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "history/History.h"
 #include "mapstore/MapDatabase.h"
 #include "mapwindow/Map.h"
 #include "mapwindow/MapHost.h"
@@ -333,6 +334,7 @@ void TMapper::SelectAt(int x, int y) {
 }
 
 void TMapper::DeleteSelectedObject() {
+    THistoryStep step(host_.History(), "Delete");
     if (!Selected || !SelObject) return;
     Selected = false;
     {

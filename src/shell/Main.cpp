@@ -40,6 +40,7 @@ TMainForm::TMainForm(QWidget* parent)
     shell::PaletteShown = true;
     shell::ClipObject.reset();
     shell::DrawGridStep = 6;
+    recorder::Install(&history_);
 
     mdi_->setBackground(ToQColor(clAppWorkSpace));
     mdi_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -77,6 +78,7 @@ TMainForm::~TMainForm() {
     shell::DeleteTempWorldFiles();
     shell::ClipObject.reset();
     shell::PendingLink.reset();
+    if (recorder::Installed() == &history_) recorder::Install(nullptr);
 }
 
 void TMainForm::closeEvent(QCloseEvent* e) {

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "history/History.h"
 #include "images/ImageHost.h"
 #include "mapwindow/MapHost.h"
 #include "notes/NoteHost.h"
@@ -142,6 +143,10 @@ class TMainForm : public QMainWindow,
     bool ExecuteFractalDialog(TFractalSettings& s) override;
     void DropSelectionsInLayer(int layer) override;
 
+    // --- Edit history (MainHistory.cpp): one for the world, ended with it ---
+    THistory* History() override { return &history_; }
+    void TakeBackStep(bool redo) override;
+
     // --- Commands, each run inside the error guard when chosen ---
     void NewWorld1Click();
     void OpenWorld1Click();
@@ -168,6 +173,8 @@ class TMainForm : public QMainWindow,
     void DownLevelBtnClick();
     void UpLevelBtnClick();
     void LayerControlBtnClick();
+    void UndoBtnClick();
+    void RedoBtnClick();
 
     // Menu enabling when the File and the Window menu open.
     void File1Click();
@@ -209,6 +216,7 @@ class TMainForm : public QMainWindow,
     bool ShowImageWindow(const std::string& fileName);
 
     Tworld world_;
+    THistory history_;
     QMdiArea* mdi_ = nullptr;
     TMapper* currentMap_ = nullptr;
     std::unique_ptr<TPalettes> palettes_;

@@ -114,6 +114,7 @@ void TMainForm::RemoveLayerFile(const std::string& fileName) {
     const bool mapEntry = world_.MapLayers.IndexOf(fileName) >= 0;
     if (mapEntry) EndEditsInAllMapWindows();
     const int index = world_.RemoveLayer(fileName);
+    if (mapEntry && index >= 0) history_.ForgetLayer(fileName);
     UpdateDrawingTools();
     if (mapEntry && index >= 0) MapLayerRemoved(index);
 }

@@ -163,6 +163,8 @@ void TMainForm::CreateSpeedBar() {
         {"UpLevelBtn", TSpeedPicture::UpLevel, "Up Level", &TMainForm::UpLevelBtnClick, true},
         {"LayerControlBtn", TSpeedPicture::LayerControl, "Layer control", &TMainForm::LayerControlBtnClick,
          true},
+        {"UndoBtn", TSpeedPicture::Undo, "Undo the last change", &TMainForm::UndoBtnClick, true},
+        {"RedoBtn", TSpeedPicture::Redo, "Redo the change last undone", &TMainForm::RedoBtnClick, true},
         {"AboutBtn", TSpeedPicture::About, "About|", &TMainForm::About1Click, false},
     };
     for (const Button& b : buttons) {
@@ -177,7 +179,7 @@ void TMainForm::CreateSpeedBar() {
             slot->setVisible(false);
             mapButtons_.push_back(slot);
         }
-        if (b.Command == &TMainForm::Exit1Click || b.Command == &TMainForm::LayerControlBtnClick)
+        if (b.Command == &TMainForm::Exit1Click || b.Command == &TMainForm::RedoBtnClick)
             speedBar_->addSeparator();
     }
 }

@@ -56,12 +56,16 @@ void TMainForm::OpenWorld(const std::string& fileName, bool* letGo) {
     try {
         shell::WorldFileName = OpenWorldFile(fileName, world_, &host);
     } catch (...) {
-        if (host.discarded) shell::WorldFileName.clear();
+        if (host.discarded) {
+            shell::WorldFileName.clear();
+            history_.Clear();
+        }
         if (letGo) *letGo = host.discarded;
         UpdateDrawingTools();
         throw;
     }
     if (letGo) *letGo = true;
+    history_.Clear();
     UpdateDrawingTools();
 }
 
@@ -73,6 +77,7 @@ void TMainForm::NewWorld1Click() {
     // A window that refuses to close stops the command before anything is let go.
     CloseDocumentWindows();
     world_.Clear();
+    history_.Clear();
     shell::WorldFileName.clear();
     UpdateDrawingTools();
 }

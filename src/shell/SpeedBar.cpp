@@ -90,6 +90,27 @@ void Stairs(QPainter& p) {
     p.drawPolygon(steps);
 }
 
+// A half-turn arrow: from the right round over the top to the left (or mirrored).
+void TurnArrow(QPainter& p, bool leftwards) {
+    p.save();
+    if (!leftwards) {
+        p.translate(kGrid, 0);
+        p.scale(-1, 1);
+    }
+    QPainterPath arc;
+    arc.moveTo(15, 16);
+    arc.cubicTo(19, 9, 13, 4, 6, 8);
+    p.setPen(QPen(QColor(40, 90, 190), 2.2, Qt::SolidLine, Qt::RoundCap));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(arc);
+    QPolygonF head;
+    head << QPointF(2, 10) << QPointF(7.5, 3.5) << QPointF(9, 11.5);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(40, 90, 190));
+    p.drawPolygon(head);
+    p.restore();
+}
+
 void Draw(QPainter& p, TSpeedPicture which) {
     p.setPen(QPen(kInk, 1));
     switch (which) {
@@ -158,6 +179,12 @@ void Draw(QPainter& p, TSpeedPicture which) {
         p.setBrush(kInk);
         p.drawRect(QRectF(15.5, 13.5, 3, 5));
         p.drawLine(QPointF(17, 11), QPointF(17, 19.5));
+        break;
+    case TSpeedPicture::Undo:
+        TurnArrow(p, true);
+        break;
+    case TSpeedPicture::Redo:
+        TurnArrow(p, false);
         break;
     case TSpeedPicture::About:
         p.setBrush(kGlobe);

@@ -17,6 +17,8 @@ enum class TSpeedPicture {
     DownLevel,
     UpLevel,
     LayerControl,
+    Undo,
+    Redo,
     About,
 };
 

@@ -8,6 +8,7 @@
 #include "links/LinkDatabase.h"
 #include "mapstore/MapDatabase.h"
 #include "platform/FileStream.h"
+#include "support/LayerState.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempDir.h"
 #include "world/World.h"
@@ -15,15 +16,7 @@
 namespace tsy {
 namespace {
 
-// What a user can see of a layer: its header, every index entry, the record of every live
-// object and the links of its hot spots.
-struct LayerState {
-    TMapFileHeader Header;
-    std::vector<TObjEntry> Entries;
-    std::vector<std::string> Records;
-    std::vector<std::vector<std::pair<int, uint16_t>>> Links;
-    bool operator==(const LayerState&) const = default;
-};
+using test::LayerState;
 
 class HistoryTest : public ::testing::Test {
   protected:
@@ -39,44 +32,8 @@ class HistoryTest : public ::testing::Test {
 
     int Rand(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); }
 
-    std::string RecordBytes(TMapObj& obj, FileStream& scratch) {
-        const int32_t pos = obj.Entry.DataPos;
-        obj.Entry.DataPos = 0;
-        obj.WriteData(scratch);
-        obj.Entry.DataPos = pos;
-        std::string bytes(static_cast<size_t>(scratch.Position()), '\0');
-        scratch.Seek(0);
-        scratch.Read(bytes.data(), bytes.size());
-        return bytes;
-    }
-
     LayerState Snap(const std::string& layer) {
-        LayerState st;
-        TMapDatabase db(layer);
-        FileStream scratch(dir.File("scratch"), FileStream::Mode::Create);
-        st.Header = db.FileHeader();
-        for (int n = 1; n <= db.Count(); ++n) {
-            TObjEntry e;
-            EXPECT_TRUE(db.ReadEntry(static_cast<uint16_t>(n), e));
-            st.Entries.push_back(e);
-            std::string record;
-            std::vector<std::pair<int, uint16_t>> links;
-            if (e.Live()) {
-                std::unique_ptr<TMapObj> obj;
-                db.LoadObject(static_cast<uint16_t>(n), obj);
-                record = RecordBytes(*obj, scratch);
-                if (e.LinkPos > 0) {
-                    TLinkDatabase ldb(LinkFileName(layer));
-                    std::vector<std::unique_ptr<TLinkObj>> list;
-                    ldb.ReadLinks(e.LinkPos, list, world);
-                    for (auto& l : list)
-                        links.emplace_back(l->LinkKind, l->Value);
-                }
-            }
-            st.Records.push_back(record);
-            st.Links.push_back(links);
-        }
-        return st;
+        return test::ReadLayerState(layer, world, dir.File("scratch"));
     }
     std::vector<LayerState> SnapAll() { return {Snap(layers[0]), Snap(layers[1])}; }
 

@@ -446,8 +446,11 @@ TEST_F(EditCommandsTest, MenuEnablingFollowsTheStateWhenItOpens) {
     QStringList texts;
     for (QAction* a : m->EditMenu()->actions())
         if (!a->isSeparator()) texts << a->text();
-    EXPECT_EQ(texts.first(), "Abandon Edits");
-    EXPECT_EQ(m->AbandonEditsAction()->shortcut(), QKeySequence("Ctrl+Z"));
+    ASSERT_GE(texts.size(), 3);
+    EXPECT_EQ(texts.mid(0, 3), QStringList({"&Undo", "&Redo", "Abandon Edits"}));
+    EXPECT_EQ(m->UndoAction()->shortcut(), QKeySequence("Ctrl+Z"));
+    EXPECT_EQ(m->RedoAction()->shortcuts(), QList<QKeySequence>({QKeySequence("Ctrl+Y"), QKeySequence("Ctrl+Shift+Z")}));
+    EXPECT_TRUE(m->AbandonEditsAction()->shortcut().isEmpty());
     EXPECT_EQ(m->PasteAction()->shortcut(), QKeySequence("Ctrl+V"));
     EXPECT_TRUE(texts.contains("&GM only toggle"));
     EXPECT_TRUE(texts.contains("Convert to &Polygon"));
