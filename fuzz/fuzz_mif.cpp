@@ -68,7 +68,7 @@ void ImportText(std::string_view text) {
     tsy::CurrentLevel = -9;
     try {
         tsy::TMapDatabase db(layer);
-        tsy::ImportMifText(text, db, world, view, canvas);
+        tsy::ImportMifText(text, {}, db, world, view, canvas);
         db.Close();
     } catch (const tsy::ERangeError&) {
     } catch (const tsy::EAbort&) {

@@ -1,9 +1,12 @@
 #include "import/MifImport.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <memory>
 
+#include "import/Geometry.h"
+#include "platform/Cp1252.h"
 #include "platform/Errors.h"
 #include "platform/FileStream.h"
 #include "platform/System.h"
@@ -15,36 +18,6 @@ namespace {
 
 // The line buffer of the reader: longer lines are cut, the rest skipped.
 constexpr size_t LineBufferSize = 79;
-
-// Saves the drawing state at the start of an import and puts it back at the end.
-class DrawingStateGuard {
-  public:
-    DrawingStateGuard()
-        : line_(CurrentStyle.Line), border_(CurrentStyle.Border), fill_(CurrentStyle.Fill),
-          symbol_(CurrentStyle.Symbol), text_(CurrentStyle.Text), marker_(CurrentStyle.Marker),
-          scaled_(CurrentStyle.MarkerScaled), level_(CurrentLevel) {}
-    ~DrawingStateGuard() {
-        CurrentStyle.Line = line_;
-        CurrentStyle.Border = border_;
-        CurrentStyle.Fill = fill_;
-        CurrentStyle.Symbol = symbol_;
-        CurrentStyle.Text = text_;
-        CurrentStyle.Marker = marker_;
-        CurrentStyle.MarkerScaled = scaled_;
-        CurrentLevel = level_;
-    }
-    DrawingStateGuard(const DrawingStateGuard&) = delete;
-    DrawingStateGuard& operator=(const DrawingStateGuard&) = delete;
-
-  private:
-    TLineStyle line_, border_;
-    TFillStyle fill_;
-    TSymbolStyle symbol_;
-    TLabelStyle text_;
-    TMarkerStyle marker_;
-    bool scaled_;
-    int8_t level_;
-};
 
 bool IsBlank(char c) {
     return c == ' ' || c == '\t';
@@ -123,14 +96,94 @@ int64_t Item(const std::vector<std::string_view>& items, size_t i) {
     return i < items.size() ? ParseInt(items[i]) : 0;
 }
 
+std::string Lower(std::string_view s) {
+    std::string l(s);
+    for (char& c : l)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return l;
+}
+
+std::string_view Trimmed(std::string_view s) {
+    while (!s.empty() && (IsBlank(s.front()) || IsLineEnd(s.front())))
+        s.remove_prefix(1);
+    while (!s.empty() && (IsBlank(s.back()) || IsLineEnd(s.back())))
+        s.remove_suffix(1);
+    return s;
+}
+
+// The text between the first pair of double quotes after from; "" when there is none.
+std::string_view Quoted(std::string_view line, size_t from = 0) {
+    const size_t q1 = line.find('"', from);
+    if (q1 == std::string_view::npos) return {};
+    size_t q2 = line.find('"', q1 + 1);
+    if (q2 == std::string_view::npos) q2 = line.size();
+    return line.substr(q1 + 1, q2 - q1 - 1);
+}
+
+// How the file's texts become the program's Windows-1252 texts.
+enum class Charset { Neutral, Latin1, Other };
+
+Charset CharsetNamed(std::string_view name) {
+    const std::string n = Lower(name);
+    if (n == "windowslatin1" || n == "iso8859_1") return Charset::Latin1;
+    if (n == "neutral" || n == "utf-8" || n == "utf8") return Charset::Neutral;
+    return Charset::Other;
+}
+
+std::string ProgramText(std::string_view text, Charset charset) {
+    switch (charset) {
+    case Charset::Neutral:
+        return MixedUtf8ToCp1252(text); // real writers put UTF-8 in "Neutral" files
+    case Charset::Latin1:
+        return std::string(text);
+    case Charset::Other:
+        break;
+    }
+    std::string s(text);
+    for (char& c : s)
+        if (static_cast<unsigned char>(c) >= 0x80) c = '?';
+    return s;
+}
+
+// Field `column` of every row of a MID file: rows are lines, fields split at the delimiter
+// outside double quotes, and a doubled quote inside quotes stands for one.
+std::vector<std::string> MidColumn(std::string_view mid, char delimiter, size_t column) {
+    std::vector<std::string> values;
+    size_t i = 0;
+    while (i < mid.size()) {
+        std::string field;
+        size_t index = 0;
+        bool quoted = false;
+        for (; i < mid.size() && (quoted || !IsLineEnd(mid[i])); ++i) {
+            const char c = mid[i];
+            if (c == '"') {
+                if (quoted && i + 1 < mid.size() && mid[i + 1] == '"') {
+                    if (index == column) field.push_back('"');
+                    ++i;
+                } else {
+                    quoted = !quoted;
+                }
+            } else if (c == delimiter && !quoted) {
+                ++index;
+            } else if (index == column) {
+                field.push_back(c);
+            }
+        }
+        if (i < mid.size() && mid[i] == '\r') ++i;
+        if (i < mid.size() && mid[i] == '\n') ++i;
+        values.emplace_back(Trimmed(field));
+    }
+    return values;
+}
+
 class MifImporter {
   public:
-    MifImporter(std::string_view text, TMapDatabase& db, const Tworld& world, const TViewTransform& view,
-                Canvas& canvas)
-        : p_(text.data()), end_(text.data() + text.size()), db_(db), world_(world), view_(view),
+    MifImporter(std::string_view text, std::string_view mid, TMapDatabase& db, const Tworld& world,
+                const TViewTransform& view, Canvas& canvas)
+        : p_(text.data()), end_(text.data() + text.size()), mid_(mid), db_(db), world_(world), view_(view),
           canvas_(canvas) {}
 
-    MifImportResult Run() {
+    ImportResult Run() {
         ReadHeader();
         while (!Eof()) {
             const std::string line = ReadLine();
@@ -141,6 +194,12 @@ class MifImporter {
     }
 
   private:
+    // An object begun by an object clause and not stored yet; a feature may make several.
+    struct Pending {
+        std::unique_ptr<TMapObj> obj;
+        bool hole = false;
+    };
+
     bool Eof() const { return p_ >= end_; }
 
     // The next line, at most 79 characters of it; the line end is consumed.
@@ -173,24 +232,50 @@ class MifImporter {
     }
 
     void ReadHeader() {
+        char delimiter = '\t';
+        int nameColumn = -1;
         while (!Eof()) {
             const std::string line = ReadLine();
-            if (line.find("Bounds") != std::string::npos) {
+            const std::string lower = Lower(line);
+            if (lower.find("columns") != std::string::npos) {
+                // The column lines are consumed here, so that a column called "data" ends nothing.
+                const int64_t n =
+                    ParseInt(Trimmed(std::string_view(lower).substr(lower.find("columns") + 7)));
+                for (int64_t i = 0; i < n && !Eof(); ++i) {
+                    const std::string column = Lower(Trimmed(ReadLine()));
+                    if (nameColumn < 0 && column.substr(0, column.find(' ')) == "name")
+                        nameColumn = static_cast<int>(i);
+                }
+                continue;
+            }
+            if (lower.find("charset") != std::string::npos) {
+                charset_ = CharsetNamed(Quoted(line));
+            } else if (lower.find("delimiter") != std::string::npos) {
+                const std::string_view d = Quoted(line);
+                if (!d.empty()) delimiter = d[0];
+            } else if (lower.find("bounds") != std::string::npos) {
                 // the extent of the coordinate system is not needed
-            } else if (line.find("Zoom") != std::string::npos) {
+            } else if (lower.find("zoom") != std::string::npos) {
                 const int64_t minZoom = ParseInt(NextToken());
                 const int64_t maxZoom = ParseInt(NextToken());
                 SkipRestOfLine();
                 db_.SetMinZoom(Check32(minZoom));
                 db_.SetMaxZoom(Check32(maxZoom));
             }
-            if (line.find("Data") != std::string::npos) return;
+            if (lower.find("data") != std::string::npos) break;
         }
+        if (nameColumn >= 0 && !mid_.empty())
+            names_ = MidColumn(mid_, delimiter, static_cast<size_t>(nameColumn));
     }
 
     static int32_t Check32(int64_t v) {
         if (v < INT32_MIN || v > INT32_MAX) throw ERangeError();
         return static_cast<int32_t>(v);
+    }
+    // A count of points, polygons or sections.
+    static int64_t CheckCount(int64_t v) {
+        if (v < 0 || v > INT32_MAX) throw ERangeError();
+        return v;
     }
 
     TLongPoint World(double x, double y) const {
@@ -198,72 +283,155 @@ class MifImporter {
         return {wx, wy};
     }
 
-    // Acts on the first keyword of the line; false ends the import.
+    // Acts on the first keyword of the line, in any case; false ends the import.
     bool DataLine(const std::string& line) {
-        static constexpr const char* keywords[] = {"Pen",   "Symbol", "Brush",  "Text",  "Name",  "Font",
-                                                   "Level", "Rect",   "Region", "Pline", "Point", "Line"};
+        // Longer keywords come before the shorter ones they hold ("roundrect" before "rect").
+        static constexpr const char* keywords[] = {
+            "pen",    "symbol", "brush",      "text",  "name", "font", "level",   "roundrect", "rect",
+            "region", "pline",  "multipoint", "point", "line", "arc",  "ellipse", "collection"};
+        const std::string lower = Lower(line);
+        if (Trimmed(lower) == "none") { // a feature without a geometry still has its row
+            Finish();
+            NextRow();
+            ++result_.Empty;
+            return true;
+        }
         for (const char* k : keywords) {
-            const size_t at = line.find(k);
+            const size_t at = lower.find(k);
             if (at == std::string::npos) continue;
             const std::string_view key(k);
             const size_t after = at + key.size();
-            if (key == "Pen")
+            if (key == "pen")
                 PenClause(line, after);
-            else if (key == "Symbol")
+            else if (key == "symbol")
                 SymbolClause(line, after);
-            else if (key == "Brush")
+            else if (key == "brush")
                 BrushClause(line, after);
-            else if (key == "Text")
+            else if (key == "text")
                 return TextClause(line);
-            else if (key == "Name")
+            else if (key == "name")
                 NameClause(line, after);
-            else if (key == "Font")
+            else if (key == "font")
                 FontClause(line, after);
-            else if (key == "Level")
+            else if (key == "level")
                 LevelClause(line, after);
-            else if (key == "Rect")
+            else if (key == "rect")
                 RectClause(line, after);
-            else if (key == "Region")
-                RegionClause();
-            else if (key == "Pline")
-                PlineClause(line, after);
-            else if (key == "Point")
+            else if (key == "region")
+                RegionClause(line, after);
+            else if (key == "pline")
+                PlineClause(lower, after);
+            else if (key == "multipoint")
+                MultipointClause(line, after);
+            else if (key == "point")
                 PointClause(line, after);
-            else if (key == "Line")
+            else if (key == "line")
                 LineClause(line, after);
+            else if (key == "collection")
+                CollectionClause(line, after);
+            else
+                Unsupported();
             return true;
         }
         return true;
     }
 
-    void Begin(std::unique_ptr<TMapObj> obj) {
+    // The row of the MID file that belongs to the feature begun now; the parts of a
+    // collection share the collection's row.
+    void NextRow() {
+        if (collectionParts_ > 0) {
+            --collectionParts_;
+            return;
+        }
+        ++row_;
+    }
+
+    void Begin(std::vector<Pending> objects) {
         Finish();
-        pending_ = std::move(obj);
+        NextRow();
+        if (objects.empty()) ++result_.Empty;
+        const size_t row = static_cast<size_t>(row_ - 1);
+        if (row < names_.size() && !names_[row].empty()) {
+            const std::string name = ProgramText(names_[row], charset_).substr(0, MaxNameLength);
+            for (Pending& p : objects)
+                p.obj->Name = name;
+        }
+        pending_ = std::move(objects);
+    }
+    void Begin(std::unique_ptr<TMapObj> obj) {
+        std::vector<Pending> v;
+        v.push_back({std::move(obj)});
+        Begin(std::move(v));
+    }
+
+    void Unsupported() {
+        Finish();
+        NextRow();
+        ++result_.Unsupported;
     }
 
     void Finish() {
-        if (!pending_) return;
-        std::unique_ptr<TMapObj> obj = std::move(pending_);
-        obj->TakeCurrentStyle(view_);
-        if (obj->Kind() == okLabel)
-            obj->AddPoint({obj->Entry.Bounds.Left, obj->Entry.Bounds.Top}, canvas_, view_);
-        else if (obj->Kind() == okSymbol)
-            obj->AddPoint(obj->Entry.Anchor, canvas_, view_);
-        if (db_.AddObject(*obj) != 0)
-            ++result_.Stored;
-        else
-            ++result_.Dropped;
+        std::vector<Pending> objects = std::move(pending_);
+        pending_.clear();
+        for (Pending& p : objects) {
+            TMapObj& obj = *p.obj;
+            obj.TakeCurrentStyle(view_);
+            if (p.hole) {
+                auto& fill = static_cast<TMapRegion&>(obj).Fill;
+                fill.Style = bsClear;
+                fill.Pattern = 0;
+            }
+            if (obj.Kind() == okLabel)
+                obj.AddPoint({obj.Entry.Bounds.Left, obj.Entry.Bounds.Top}, canvas_, view_);
+            else if (obj.Kind() == okSymbol)
+                obj.AddPoint(obj.Entry.Anchor, canvas_, view_);
+            if (db_.AddObject(obj) != 0)
+                ++result_.Stored;
+            else
+                ++result_.Dropped;
+        }
     }
 
     // Points of lines and regions: one "x y" per line. The end of the file ends the list.
-    void ReadPoints(TMapObj& obj, int64_t n) {
+    std::vector<TLongPoint> ReadPoints(int64_t n) {
+        std::vector<TLongPoint> points;
         for (int64_t i = 0; i < n && !Eof(); ++i) {
             const std::string_view xs = NextToken();
             const std::string_view ys = NextToken();
             SkipRestOfLine();
             if (xs.empty()) break;
-            obj.AddPoint(World(ParseReal(xs), ParseReal(ys)), canvas_, view_);
+            points.push_back(World(ParseReal(xs), ParseReal(ys)));
         }
+        return points;
+    }
+    // A count on a line of its own, then that many points.
+    std::vector<TLongPoint> ReadCountedPoints() {
+        const int64_t n = CheckCount(ParseInt(NextToken()));
+        SkipRestOfLine();
+        return ReadPoints(n);
+    }
+
+    // One object per ring, or per piece of a ring longer than an object holds.
+    std::vector<Pending> PathObjects(const std::vector<std::vector<TLongPoint>>& rings, bool regions) {
+        const std::vector<bool> holes = regions ? HoleRings(rings) : std::vector<bool>(rings.size(), false);
+        std::vector<Pending> objects;
+        for (size_t i = 0; i < rings.size(); ++i) {
+            if (rings[i].empty()) continue;
+            const auto pieces = SplitIntoPieces(rings[i]);
+            if (pieces.size() > 1) ++result_.Split;
+            if (holes[i]) ++result_.Holes;
+            for (const auto& piece : pieces) {
+                std::unique_ptr<TMapObj> obj;
+                if (regions)
+                    obj = std::make_unique<TMapRegion>();
+                else
+                    obj = std::make_unique<TMapLine>();
+                for (const TLongPoint& p : piece)
+                    obj->AddPoint(p, canvas_, view_);
+                objects.push_back({std::move(obj), holes[i]});
+            }
+        }
+        return objects;
     }
 
     // Numbers separated by single spaces after the keyword.
@@ -280,13 +448,15 @@ class MifImporter {
         return v;
     }
 
+    bool PendingRegion() const { return !pending_.empty() && pending_[0].obj->Kind() == okRegion; }
+
     void PenClause(const std::string& line, size_t after) {
         const auto items = ListItems(line, after);
         const int16_t width = Check16(Item(items, 0));
         const int16_t pattern = Check16(Item(items, 1));
         const TColorRef32 color = MifColor(Item(items, 2));
         if (pattern < 0) throw ERangeError();
-        TLineStyle& pen = pending_ && pending_->Kind() == okRegion ? CurrentStyle.Border : CurrentStyle.Line;
+        TLineStyle& pen = PendingRegion() ? CurrentStyle.Border : CurrentStyle.Line;
         pen.Width = width;
         if (pattern <= 1)
             pen.Style = psClear;
@@ -294,7 +464,6 @@ class MifImporter {
             pen.Style = static_cast<uint8_t>(pattern - 2);
         pen.Color = color;
     }
-
     void BrushClause(const std::string& line, size_t after) {
         const auto items = ListItems(line, after);
         const int16_t pattern = Check16(Item(items, 0));
@@ -332,7 +501,7 @@ class MifImporter {
         if (q1 != std::string::npos) {
             size_t q2 = line.find('"', q1 + 1);
             if (q2 == std::string::npos) q2 = line.size();
-            text.FontName = line.substr(q1 + 1, q2 - q1 - 1).substr(0, 31);
+            text.FontName = ProgramText(Quoted(line, after), charset_).substr(0, 31);
             rest = q2;
         }
         // ,style,size,colour)
@@ -359,21 +528,17 @@ class MifImporter {
 
     bool TextClause(const std::string& line) {
         std::string l = line;
-        size_t q1 = l.find('"');
-        if (q1 == std::string::npos) {
+        if (l.find('"') == std::string::npos) {
             l = Eof() ? std::string() : ReadLine();
-            q1 = l.find('"');
-            if (q1 == std::string::npos) {
+            if (l.find('"') == std::string::npos) {
                 Finish();
                 stopped_ = true;
                 result_.StoppedAtText = true;
                 return false;
             }
         }
-        size_t q2 = l.find('"', q1 + 1);
-        if (q2 == std::string::npos) q2 = l.size();
         auto label = std::make_unique<TMapLabel>();
-        label->Name = l.substr(q1 + 1, q2 - q1 - 1).substr(0, MaxNameLength);
+        const std::string text = ProgramText(Quoted(l), charset_).substr(0, MaxNameLength);
         const double x = ParseReal(NextToken());
         const double y = ParseReal(NextToken());
         SkipRestOfLine();
@@ -382,16 +547,20 @@ class MifImporter {
         label->Entry.Bounds.Top = p.Y;
         label->Entry.Anchor = p;
         Begin(std::move(label));
+        pending_[0].obj->Name = text; // the text, not the row's name
         return true;
     }
 
     void NameClause(const std::string& line, size_t after) {
-        if (!pending_) return;
+        if (pending_.empty()) return;
         const size_t open = line.find('(', after);
         if (open == std::string::npos) return;
         size_t close = line.find(')', open + 1);
         if (close == std::string::npos) close = line.size();
-        pending_->Name = line.substr(open + 1, close - open - 1).substr(0, MaxNameLength);
+        const std::string name =
+            ProgramText(std::string_view(line).substr(open + 1, close - open - 1), charset_);
+        for (Pending& p : pending_)
+            p.obj->Name = name.substr(0, MaxNameLength);
     }
 
     void LevelClause(const std::string& line, size_t after) {
@@ -411,17 +580,45 @@ class MifImporter {
         Begin(std::move(rect));
     }
 
-    void RegionClause() {
-        Begin(std::make_unique<TMapRegion>());
-        const int64_t n = Check16(ParseInt(NextToken()));
-        SkipRestOfLine();
-        ReadPoints(*pending_, n);
+    // "Region n", then n polygons, each a count line and its points.
+    void RegionClause(const std::string& line, size_t after) {
+        Finish(); // the object before is stored even when this one is damaged
+        const int64_t n = std::max<int64_t>(1, CheckCount(ParseInt(std::string_view(line).substr(after))));
+        std::vector<std::vector<TLongPoint>> rings;
+        for (int64_t i = 0; i < n && !Eof(); ++i)
+            rings.push_back(ReadCountedPoints());
+        Begin(PathObjects(rings, true));
     }
 
-    void PlineClause(const std::string& line, size_t after) {
-        Begin(std::make_unique<TMapLine>());
-        const int64_t n = Check16(ParseInt(std::string_view(line).substr(after)));
-        ReadPoints(*pending_, n);
+    // "Pline n" (the count may also stand on the next line), or "Pline Multiple n" and n
+    // sections, each a count line and its points.
+    void PlineClause(const std::string& lower, size_t after) {
+        Finish();
+        std::string_view rest = Trimmed(std::string_view(lower).substr(after));
+        std::vector<std::vector<TLongPoint>> sections;
+        if (rest.substr(0, 8) == "multiple") {
+            const int64_t n = CheckCount(ParseInt(Trimmed(rest.substr(8))));
+            for (int64_t i = 0; i < n && !Eof(); ++i)
+                sections.push_back(ReadCountedPoints());
+        } else if (rest.empty()) {
+            sections.push_back(ReadCountedPoints());
+        } else {
+            sections.push_back(ReadPoints(CheckCount(ParseInt(rest))));
+        }
+        Begin(PathObjects(sections, false));
+    }
+
+    // "Multipoint n" and n points: a symbol for each.
+    void MultipointClause(const std::string& line, size_t after) {
+        Finish();
+        const auto points = ReadPoints(CheckCount(ParseInt(Trimmed(std::string_view(line).substr(after)))));
+        std::vector<Pending> symbols;
+        for (const TLongPoint& p : points) {
+            auto sym = std::make_unique<TMapSymbol>();
+            sym->Entry.Anchor = p;
+            symbols.push_back({std::move(sym)});
+        }
+        Begin(std::move(symbols));
     }
 
     void PointClause(const std::string& line, size_t after) {
@@ -434,19 +631,33 @@ class MifImporter {
     // A single segment "Line x1 y1 x2 y2": a line of two points.
     void LineClause(const std::string& line, size_t after) {
         const auto v = SpacedNumbers(line, after, 4);
-        Begin(std::make_unique<TMapLine>());
-        pending_->AddPoint(World(v[0], v[1]), canvas_, view_);
-        pending_->AddPoint(World(v[2], v[3]), canvas_, view_);
+        auto obj = std::make_unique<TMapLine>();
+        obj->AddPoint(World(v[0], v[1]), canvas_, view_);
+        obj->AddPoint(World(v[2], v[3]), canvas_, view_);
+        Begin(std::move(obj));
+    }
+
+    // "Collection n": the n parts follow as clauses of their own and share one row.
+    void CollectionClause(const std::string& line, size_t after) {
+        Finish();
+        NextRow();
+        collectionParts_ = static_cast<int>(std::min<int64_t>(
+            CheckCount(ParseInt(Trimmed(std::string_view(line).substr(after)))), INT32_MAX));
     }
 
     const char* p_;
     const char* end_;
+    std::string_view mid_;
     TMapDatabase& db_;
     const Tworld& world_;
     TViewTransform view_;
     Canvas& canvas_;
-    std::unique_ptr<TMapObj> pending_;
-    MifImportResult result_;
+    Charset charset_ = Charset::Neutral;
+    std::vector<std::string> names_; // the MID file's "name" column, one per feature
+    int row_ = 0;                    // rows of the MID file used so far
+    int collectionParts_ = 0;
+    std::vector<Pending> pending_;
+    ImportResult result_;
     bool stopped_ = false;
 };
 
@@ -460,23 +671,30 @@ TColorRef32 MifColor(int64_t c) {
     return b << 16 | g << 8 | r;
 }
 
-MifImportResult ImportMifText(std::string_view text, TMapDatabase& db, const Tworld& world,
-                              const TViewTransform& view, Canvas& canvas) {
+ImportResult ImportMifText(std::string_view text, std::string_view mid, TMapDatabase& db, const Tworld& world,
+                           const TViewTransform& view, Canvas& canvas) {
     DrawingStateGuard guard;
-    MifImporter importer(text, db, world, view, canvas);
+    MifImporter importer(text, mid, db, world, view, canvas);
     return importer.Run();
 }
 
-MifImportResult ImportMif(const std::string& mifFile, TMapDatabase& db, const Tworld& world,
-                          const TViewTransform& view, Canvas& canvas) {
-    if (!files::Exists(mifFile)) throw EInOutError::NotFound();
+namespace {
+std::string ReadWhole(const std::string& path) {
     std::string text;
-    {
-        FileStream f(mifFile, FileStream::Mode::Read);
-        text.resize(static_cast<size_t>(f.Size()));
-        if (!text.empty()) f.Read(text.data(), text.size());
-    }
-    return ImportMifText(text, db, world, view, canvas);
+    FileStream f(path, FileStream::Mode::Read);
+    text.resize(static_cast<size_t>(f.Size()));
+    if (!text.empty()) f.Read(text.data(), text.size());
+    return text;
+}
+} // namespace
+
+ImportResult ImportMif(const std::string& mifFile, TMapDatabase& db, const Tworld& world,
+                       const TViewTransform& view, Canvas& canvas) {
+    if (!files::Exists(mifFile)) throw EInOutError::NotFound();
+    const std::string text = ReadWhole(mifFile);
+    const std::string midFile = files::FindSibling(mifFile, ".mid");
+    const std::string mid = midFile.empty() ? std::string() : ReadWhole(midFile);
+    return ImportMifText(text, mid, db, world, view, canvas);
 }
 
 } // namespace tsy

@@ -251,13 +251,14 @@ void TMapper::Import1Click() {
         InvalidateAll();
         host_.RepaintMapWindows();
     };
+    std::string summary;
     try {
         TMapDatabase db(LayerFile(world.DrawingLayer));
         BusyCursor busy;
         Canvas& c = WindowCanvas();
         const tsy::Font font = c.Font;
         const int32_t minZoom = db.MinZoom(), maxZoom = db.MaxZoom();
-        ImportMif(request.FileName, db, world, View, c);
+        summary = ImportSummary(ImportMif(request.FileName, db, world, View, c), files::FileName(request.FileName));
         c.Font = font;
         // A zoom range read from the file is the layer's from now on.
         if (db.MinZoom() != minZoom || db.MaxZoom() != maxZoom) {
@@ -272,6 +273,7 @@ void TMapper::Import1Click() {
         throw;
     }
     repaint();
+    UI().ShowMessage(summary);
 }
 
 } // namespace tsy

@@ -77,6 +77,22 @@ std::string Utf8ToCp1252(std::string_view text, size_t* replaced) {
     return out;
 }
 
+std::string MixedUtf8ToCp1252(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        const auto [c, n] = NextUtf8(text, i);
+        if (c < 0) {
+            out += text[i];
+        } else {
+            const int byte = UnicodeToCp1252(static_cast<char32_t>(c));
+            out += byte < 0 ? '?' : static_cast<char>(byte);
+        }
+        i += n;
+    }
+    return out;
+}
+
 unsigned char LowerCp1252(unsigned char b) {
     if ((b >= 'A' && b <= 'Z') || (b >= 0xC0 && b <= 0xDE && b != 0xD7)) return static_cast<unsigned char>(b + 0x20);
     if (b == 0x8A || b == 0x8C || b == 0x8E) return static_cast<unsigned char>(b + 0x10); // S, OE, Z with marks

@@ -18,6 +18,11 @@ std::string Cp1252ToUtf8(std::string_view text);
 // (when given) counts them.
 std::string Utf8ToCp1252(std::string_view text, size_t* replaced = nullptr);
 
+// Text that may be UTF-8 or Windows-1252, as "Neutral" MIF files are: well-formed UTF-8
+// sequences become their characters ('?' where the code page has none); any other byte is
+// taken as a Windows-1252 byte already.
+std::string MixedUtf8ToCp1252(std::string_view text);
+
 // The lower-case form of a letter of the code page (other bytes as they are).
 unsigned char LowerCp1252(unsigned char byte);
 // Letters, digits and '_': what a whole word is made of.

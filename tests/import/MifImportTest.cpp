@@ -34,10 +34,10 @@ class MifImport : public ::testing::Test {
     void TearDown() override { ResetDrawingState(); }
 
     // Imports text into a fresh layer; returns the live objects in entry order.
-    std::vector<std::unique_ptr<TMapObj>> Import(const std::string& text, MifImportResult* result = nullptr) {
+    std::vector<std::unique_ptr<TMapObj>> Import(const std::string& text, ImportResult* result = nullptr) {
         {
             TMapDatabase db(layer);
-            const MifImportResult r = ImportMifText(text, db, world, view, canvas);
+            const ImportResult r = ImportMifText(text, {}, db, world, view, canvas);
             if (result) *result = r;
             db.Close();
         }
@@ -56,7 +56,7 @@ class MifImport : public ::testing::Test {
     template <class E> std::vector<std::unique_ptr<TMapObj>> ImportThrows(const std::string& text) {
         {
             TMapDatabase db(layer);
-            EXPECT_THROW(ImportMifText(text, db, world, view, canvas), E) << text;
+            EXPECT_THROW(ImportMifText(text, {}, db, world, view, canvas), E) << text;
             db.Close();
         }
         return Objects();
@@ -119,17 +119,31 @@ TEST_F(MifImport, StoresEveryFeatureThePeerReads) {
     const std::string fixtures = test::SourceDir() + "/tests/fixtures/mif/";
     const auto expected = ReadExpected(fixtures + "natural.expected");
     ASSERT_EQ(expected.size(), 18u);
-    MifImportResult result;
+    ImportResult result;
     {
         TMapDatabase db(layer);
         result = ImportMif(fixtures + "natural.mif", db, world, view, canvas);
     }
-    const auto objs = Objects();
-    ASSERT_EQ(objs.size(), expected.size());
-    EXPECT_EQ(result.Stored, 18);
-    for (size_t i = 0; i < objs.size(); ++i) {
+    // Names come from the MID file; the objects of one feature share its name. The peer's
+    // list holds the first polygon of each region, the first object of each group.
+    const auto all = Objects();
+    std::vector<const TMapObj*> firsts;
+    std::vector<int> groupSizes;
+    for (size_t i = 0; i < all.size(); ++i) {
+        if (i == 0 || all[i]->Name != all[i - 1]->Name) {
+            firsts.push_back(all[i].get());
+            groupSizes.push_back(0);
+        }
+        ++groupSizes.back();
+    }
+    ASSERT_EQ(firsts.size(), expected.size());
+    EXPECT_EQ(result.Stored, 21) << "three regions of two polygons each";
+    EXPECT_EQ(groupSizes, (std::vector<int>{2, 1, 1, 1, 1, 1, 2, 1, 1, 1, 2, 1, 1, 1, 1, 1, 1, 1}));
+    EXPECT_EQ(firsts[0]->Name, "Chile");
+    EXPECT_EQ(firsts[1]->Name, "Chile point");
+    for (size_t i = 0; i < firsts.size(); ++i) {
         const Expected& e = expected[i];
-        const TMapObj& o = *objs[i];
+        const TMapObj& o = *firsts[i];
         std::vector<TLongPoint> want;
         for (auto [x, y] : e.pts) {
             auto [wx, wy] = world.WorldFromUser(x, y);
@@ -173,19 +187,22 @@ TEST_F(MifImport, AKillAtAnyWriteLeavesTheLayerWithoutTheImportOrWithAllOfIt) {
     ASSERT_EQ(Import(Header + "Point 10 20\nPoint 30 40\n").size(), 2u);
     const std::string before = test::ReadFileBytes(layer);
     const std::string mif = test::SourceDir() + "/tests/fixtures/mif/natural.mif";
-    const int kills = test::ForEachKill(
-        [&] {
-            test::WriteFileBytes(layer, before);
-            TMapDatabase db(layer);
-            ImportMif(mif, db, world, view, canvas);
-            db.Close();
-        },
-        [&](int k) {
-            const size_t count = Objects().size();
-            EXPECT_TRUE(count == 2 || count == 20) << "k = " << k << ": " << count;
-        });
+    const auto importOnto = [&](const std::string& start) {
+        test::WriteFileBytes(layer, start);
+        TMapDatabase db(layer);
+        ImportMif(mif, db, world, view, canvas);
+        db.Close();
+    };
+    importOnto(before);
+    const size_t whole = Objects().size();
+    ASSERT_GT(whole, 20u);
+    const int kills = test::ForEachKill([&] { importOnto(before); },
+                                        [&](int k) {
+                                            const size_t count = Objects().size();
+                                            EXPECT_TRUE(count == 2 || count == whole) << "k = " << k << ": " << count;
+                                        });
     EXPECT_GT(kills, 18);
-    EXPECT_EQ(Objects().size(), 20u);
+    EXPECT_EQ(Objects().size(), whole);
 }
 
 TEST_F(MifImport, PolylineWithAPenClause) {
@@ -199,15 +216,101 @@ TEST_F(MifImport, PolylineWithAPenClause) {
     EXPECT_EQ(pen.Color, 0x00FF0000) << "blue";
 }
 
-TEST_F(MifImport, RegionStoresItsFirstPolygonOnly) {
-    const auto objs = Import(Header + "Region 2\n  3\n0 0\n10 0\n10 10\n  4\n50 50\n60 50\n60 60\n50 50\n"
-                                      "    Pen (1,2,0)\n    Brush (2,65280)\n    Center 5 5\n");
-    ASSERT_EQ(objs.size(), 1u);
-    ASSERT_EQ(objs[0]->Kind(), okRegion);
-    EXPECT_EQ(NodesOf(*objs[0]), (std::vector<TLongPoint>{{0, 0}, {10, 0}, {10, 10}}));
-    const auto& r = static_cast<const TMapRegion&>(*objs[0]);
-    EXPECT_EQ(r.Fill.Color, 0x0000FF00);
-    EXPECT_EQ(r.Fill.Style, bsSolid);
+TEST_F(MifImport, EveryPolygonOfARegionIsAPolygonWithTheRegionsStyle) {
+    ImportResult r;
+    const auto objs =
+        Import(Header + "Region 3\n  4\n0 0\n100 0\n100 100\n0 0\n  4\n10 10\n20 10\n20 20\n10 10\n"
+                        "  3\n500 500\n600 500\n600 600\n"
+                        "    Pen (3,2,0)\n    Brush (2,65280)\n    Center 5 5\nName (Isles)\n",
+               &r);
+    ASSERT_EQ(objs.size(), 3u);
+    EXPECT_EQ(NodesOf(*objs[0]), (std::vector<TLongPoint>{{0, 0}, {100, 0}, {100, 100}, {0, 0}}));
+    EXPECT_EQ(NodesOf(*objs[1]), (std::vector<TLongPoint>{{10, 10}, {20, 10}, {20, 20}, {10, 10}}));
+    EXPECT_EQ(NodesOf(*objs[2]), (std::vector<TLongPoint>{{500, 500}, {600, 500}, {600, 600}}));
+    for (const auto& o : objs) {
+        ASSERT_EQ(o->Kind(), okRegion);
+        EXPECT_EQ(o->Name, "Isles");
+        EXPECT_EQ(static_cast<const TMapRegion&>(*o).Pen, (TLineStyle{3, psSolid, 0}));
+    }
+    auto fill = [&](size_t i) { return static_cast<const TMapRegion&>(*objs[i]).Fill; };
+    EXPECT_EQ(fill(0).Style, bsSolid);
+    EXPECT_EQ(fill(0).Color, 0x0000FF00);
+    EXPECT_EQ(fill(1).Style, bsClear) << "the ring inside the first is its hole: an outline only";
+    EXPECT_EQ(fill(2).Style, bsSolid);
+    EXPECT_EQ(r.Holes, 1);
+    EXPECT_EQ(r.Stored, 3);
+}
+
+TEST_F(MifImport, KeywordsInAnyCaseAndEverySectionOfAMultiplePolyline) {
+    const auto objs = Import("VERSION 300\nCHARSET \"WindowsLatin1\"\nCOLUMNS 1\n  Data Char(10)\nDATA\n"
+                             "PLINE MULTIPLE 2\n  2\n1 1\n2 2\n  3\n3 3\n4 4\n5 5\n    PEN (2,2,255)\n"
+                             "pline\n  2\n7 7\n8 8\nPOINT 9 9\n    SYMBOL (35,0,12)\nNAME (Tower)\n");
+    ASSERT_EQ(objs.size(), 4u);
+    EXPECT_EQ(NodesOf(*objs[0]), (std::vector<TLongPoint>{{1, 1}, {2, 2}}));
+    EXPECT_EQ(NodesOf(*objs[1]), (std::vector<TLongPoint>{{3, 3}, {4, 4}, {5, 5}}));
+    EXPECT_EQ(static_cast<const TMapLine&>(*objs[1]).Pen, (TLineStyle{2, psSolid, 0x00FF0000}));
+    EXPECT_EQ(NodesOf(*objs[2]), (std::vector<TLongPoint>{{7, 7}, {8, 8}})) << "the count on the next line";
+    EXPECT_EQ(objs[3]->Kind(), okSymbol);
+    EXPECT_EQ(objs[3]->Name, "Tower");
+}
+
+TEST_F(MifImport, TextsBecomeWindows1252AsTheCharsetSays) {
+    struct Case {
+        const char* charset; // "" for no Charset line
+        std::string text;
+        std::string want;
+    } cases[] = {
+        {"Neutral", "C\xC3\xB4te d'Ivoire", "C\xF4te d'Ivoire"},
+        {"Neutral", "caf\xE9", "caf\xE9"},       // no valid UTF-8: a 1252 byte already
+        {"Neutral", "\xE2\x82\xAC 5", "\x80 5"}, // the euro sign
+        {"Neutral", "\xCE\x95\xCE\xBB\xCE\xBB\xCE\xAC\xCE\xB4\xCE\xB1", "??????"}, // Greek
+        {"UTF-8", "\xC3\x85land", "\xC5land"},
+        {"", "\xC3\xB4", "\xF4"},
+        {"WindowsLatin1", "C\xC3\xB4te", "C\xC3\xB4te"}, // taken as it is
+        {"WindowsCyrillic", "\xCC\xEE\xF1\xEA\xE2\xE0", "??????"},
+    };
+    for (const auto& c : cases) {
+        const std::string charset = *c.charset ? std::string("Charset \"") + c.charset + "\"\n" : "";
+        const std::string mid = "\"" + c.text + "\"\n\"x\"\n";
+        TMapDatabase db(layer);
+        ImportMifText("Version 300\n" + charset + "Columns 1\n  Name Char(40)\nData\nPoint 1 1\nText \"" +
+                          c.text + "\"\n1 1\nFont (\"" + c.text + "\",0,10,0)\n",
+                      mid, db, world, view, canvas);
+        db.Close();
+        const auto objs = Objects();
+        ASSERT_EQ(objs.size(), 2u) << c.charset;
+        EXPECT_EQ(objs[0]->Name, c.want) << c.charset << ": the MID file's name column";
+        EXPECT_EQ(objs[1]->Name, c.want) << c.charset << ": the label's text";
+        EXPECT_EQ(static_cast<const TMapLabel&>(*objs[1]).FontName, c.want.substr(0, 31)) << c.charset;
+        files::Delete(layer);
+    }
+}
+
+TEST_F(MifImport, MidNamesFollowTheFeaturesRowByRow) {
+    // Every feature has a row, also one without a geometry and one the map cannot show.
+    const std::string mif = "Version 300\nDelimiter \";\"\nColumns 2\n  id Integer\n  name Char(20)\nData\n"
+                            "Point 1 1\nnone\nArc 0 0 5 5\n 0 90\nPoint 2 2\nName (Own)\nPoint 3 3\n"
+                            "Multipoint 2\n4 4\n5 5\n";
+    const std::string mid =
+        "1;\"first; with \"\"quotes\"\"\"\n2;\"empty\"\n3;\"arc\"\n4;\"fourth\"\n5;\"\"\n6;\"pair\"\n";
+    ImportResult r;
+    {
+        TMapDatabase db(layer);
+        r = ImportMifText(mif, mid, db, world, view, canvas);
+    }
+    const auto objs = Objects();
+    ASSERT_EQ(objs.size(), 5u);
+    EXPECT_EQ(objs[0]->Name, "first; with \"quotes\"");
+    EXPECT_EQ(objs[1]->Name, "Own") << "a Name clause wins over the row";
+    EXPECT_EQ(objs[2]->Name, "") << "an empty field";
+    EXPECT_EQ(objs[3]->Name, "pair");
+    EXPECT_EQ(objs[4]->Name, "pair") << "every point of a multipoint";
+    EXPECT_EQ(objs[4]->Entry.Anchor, (TLongPoint{5, 5}));
+    EXPECT_EQ(r.Empty, 1);
+    EXPECT_EQ(r.Unsupported, 1);
+    EXPECT_EQ(ImportSummary(r, "a.mif"),
+              "Imported 5 objects from a.mif.\nSkipped 2:\n"
+              "  1 feature of a kind the map cannot show\n  1 feature without points");
 }
 
 TEST_F(MifImport, StylesApplyToThePendingObjectAndTheOnesAfter) {
@@ -313,7 +416,7 @@ TEST_F(MifImport, FontSizesAndStyleBits) {
 }
 
 TEST_F(MifImport, HeaderZoomAndAMissingDataLine) {
-    MifImportResult r;
+    ImportResult r;
     auto objs = Import("Version 300\nZoom\n 1000 500000 \nPline 2\n0 0\n1 1\n", &r);
     EXPECT_TRUE(objs.empty()) << "no Data line: nothing imported";
     TMapDatabase db(layer);
@@ -328,7 +431,7 @@ TEST_F(MifImport, TextFindsItsStringOnTheNextLineOrStopsSilently) {
     EXPECT_EQ(objs[1]->Entry.Anchor, (TLongPoint{5, 6}));
     files::Delete(layer);
 
-    MifImportResult r;
+    ImportResult r;
     objs = Import(Header + "Pline 2\n0 0\n1 1\nText\n  no quote\n 5 6\nPline 2\n3 3\n4 4\n", &r);
     ASSERT_EQ(objs.size(), 1u) << "the line before stays, nothing after";
     EXPECT_TRUE(r.StoppedAtText);
@@ -370,10 +473,11 @@ TEST_F(MifImport, CountsAndMissingLines) {
     ASSERT_EQ(objs.size(), 1u);
     EXPECT_EQ(objs[0]->NodeCount, 3);
     files::Delete(layer);
-    // "Multiple" sections: not a plain number, so a line without points.
-    objs = Import(Header + "Pline Multiple 2\n  2\n1 1\n2 2\n  2\n3 3\n4 4\n");
+    // A line without points is left out and counted.
+    ImportResult r;
+    objs = Import(Header + "Pline 0\nPline 1\n5 5\n", &r);
     ASSERT_EQ(objs.size(), 1u);
-    EXPECT_EQ(objs[0]->NodeCount, 0);
+    EXPECT_EQ(r.Empty, 1);
     files::Delete(layer);
     // Malformed numbers count as 0.
     objs = Import(Header + "Pen (x,2,0)\nPoint 1 2\nPline 2\nabc 5\n7 1e400\n");
@@ -386,10 +490,10 @@ TEST_F(MifImport, NumbersOutOfRangeStopWithRangeCheckError) {
         const char* clause;
         size_t stored; // an object clause first stores the pending point
     } bad[] = {
-        {"Pen (70000,2,0)\n", 1},   {"Pen (1,-1,0)\n", 1}, {"Pen (1,2,16777216)\n", 1},
-        {"Brush (-3,0)\n", 1},      {"Brush (2,-1)\n", 1}, {"Symbol (35,0,40000)\n", 1},
-        {"Level (128)\n", 1},       {"Level (-128)\n", 1}, {"Font (\"A\",1,99999,0)\n", 1},
-        {"Region 1\n  40000\n", 2}, {"Pline 33000\n", 2},
+        {"Pen (70000,2,0)\n", 1}, {"Pen (1,-1,0)\n", 1},     {"Pen (1,2,16777216)\n", 1},
+        {"Brush (-3,0)\n", 1},    {"Brush (2,-1)\n", 1},     {"Symbol (35,0,40000)\n", 1},
+        {"Level (128)\n", 1},     {"Level (-128)\n", 1},     {"Font (\"A\",1,99999,0)\n", 1},
+        {"Region 1\n  -4\n", 2},  {"Pline 3000000000\n", 2}, {"Pline Multiple -1\n", 2},
     };
     for (const auto& [clause, stored] : bad) {
         CurrentStyle.Line.Width = 9;
@@ -404,11 +508,19 @@ TEST_F(MifImport, NumbersOutOfRangeStopWithRangeCheckError) {
     }
 }
 
-TEST_F(MifImport, MoreThan8191PointsIsARangeError) {
-    std::string text = Header + "Pline 8192\n";
-    for (int i = 0; i < 8192; ++i)
+TEST_F(MifImport, GeometriesOverAnObjectsPointsAreSplitIntoJoinedPieces) {
+    std::string text = Header + "Pline 20000\n";
+    for (int i = 0; i < 20000; ++i)
         text += std::to_string(i) + " 1\n";
-    EXPECT_TRUE(ImportThrows<ERangeError>(text).empty());
+    ImportResult r;
+    const auto objs = Import(text, &r);
+    ASSERT_EQ(objs.size(), 3u);
+    EXPECT_EQ(objs[0]->NodeCount, 8191);
+    EXPECT_EQ(objs[1]->NodeCount, 8191);
+    EXPECT_EQ(objs[2]->NodeCount, 20000 - 2 * 8190);
+    EXPECT_EQ(objs[1]->GetNode(1), objs[0]->GetNode(8191)) << "each piece starts where the one before ends";
+    EXPECT_EQ(objs[2]->GetNode(objs[2]->NodeCount), (TLongPoint{19999, 1}));
+    EXPECT_EQ(r.Split, 1);
 }
 
 TEST_F(MifImport, StyleAndLevelAreRestoredWhateverHappens) {

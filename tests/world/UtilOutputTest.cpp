@@ -88,7 +88,7 @@ TEST(UtilOutput, ImportedLayerPrintsHeaderEntriesStylesAndPoints) {
     test::WriteFileBytes(dir.File("small.mif"), SmallMif);
     const Result imported = RunUtil(dir, {"import-mif", "small.mif", "small.lym"});
     EXPECT_EQ(imported.Status, 0) << imported.Errors;
-    EXPECT_THAT(imported.Lines, ElementsAre("imported 3 objects into small.lym"));
+    EXPECT_THAT(imported.Lines, ElementsAre("Imported 3 objects from small.mif."));
 
     const Result r = RunUtil(dir, {"layer", "small.lym"});
     EXPECT_EQ(r.Status, 0) << r.Errors;

@@ -49,7 +49,7 @@ int Run(const std::vector<std::string>& args) {
     const TViewTransform view;
     TMapDatabase db(args[1]);
     const int before = db.Count();
-    MifImportResult r;
+    ImportResult r;
     try {
         r = ImportMif(args[0], db, world, view, canvas);
     } catch (...) {
@@ -60,9 +60,7 @@ int Run(const std::vector<std::string>& args) {
         throw;
     }
     db.Close();
-    std::printf("imported %d objects into %s\n", r.Stored, args[1].c_str());
-    if (r.Dropped) std::printf("dropped %d objects: the layer's index is full\n", r.Dropped);
-    if (r.StoppedAtText) std::printf("stopped at a text object without a quoted string\n");
+    std::printf("%s\n", ImportSummary(r, args[0]).c_str());
     return r.Dropped ? 1 : 0;
 }
 
