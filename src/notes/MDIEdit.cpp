@@ -233,6 +233,7 @@ void TEditForm::CreateMenus() {
     AddItem(editMenu_, "Search1", "Search...", &TEditForm::Search, QKeySequence(Qt::CTRL | Qt::Key_F));
     AddItem(editMenu_, "Searchagain1", "Search again...", &TEditForm::SearchAgain, QKeySequence(Qt::Key_F3));
     AddItem(editMenu_, "Replace1", "Replace...", &TEditForm::Replace, QKeySequence(Qt::CTRL | Qt::Key_H));
+    AddItem(editMenu_, "FindinNotes1", "Find in Notes...", &TEditForm::FindInNotes);
     editMenu_->addSeparator();
     AddItem(editMenu_, "NewNote1", "New Note", &TEditForm::NewNote);
     AddItem(editMenu_, "DeleteNote1", "Delete Note", &TEditForm::DeleteNote);

@@ -79,10 +79,16 @@ class TEditForm : public QWidget, public TWorldWindow {
     // The font dialog for the text field; the Character menu's Font.
     void SetFont();
 
+    // Shows note number (a new note when -1) after the close question; false when the user
+    // cancelled it.
+    bool ShowNote(int32_t number);
+
     // --- Search and replace in the text (MDIEditSearch.cpp) ---
     // Edit > Search... and Replace...: the dialog, with the selection as the term.
     void Search();
     void Replace();
+    // The host's Find in Notes, on the selected words.
+    void FindInNotes();
     // The last search again from the cursor (the dialog when there was none).
     void SearchAgain();
     // The next match from the cursor on, going on from the top when needed, selected and
@@ -97,6 +103,8 @@ class TEditForm : public QWidget, public TWorldWindow {
     QDialog* SearchDialog() const;
     // Selects length characters of the text field from start and scrolls them into view.
     void SelectInText(int start, int length);
+    // The same for a piece of the stored text (where a line break is "\r\n").
+    void SelectStoredText(size_t start, size_t length);
 
     // The print dialog, then the text (not the topic) in the text field's font.
     void PrintNote();

@@ -15,6 +15,7 @@
 #include <functional>
 
 #include "notes/MDIEdit.h"
+#include "notes/NoteHost.h"
 #include "platform/Cp1252.h"
 #include "platform/Dialogs.h"
 #include "platform/qt/Application.h"
@@ -141,6 +142,11 @@ void TEditForm::Search() { SearchDialogFor(false); }
 
 void TEditForm::Replace() { SearchDialogFor(true); }
 
+void TEditForm::FindInNotes() {
+    const QString selected = Memo1->textCursor().selectedText();
+    host_.ShowFindInNotes(selected.contains(QChar::ParagraphSeparator) ? std::string() : ToCp1252(selected));
+}
+
 void TEditForm::SearchAgain() {
     if (searchTerm_.isEmpty()) {
         Search();
@@ -174,6 +180,19 @@ void TEditForm::SelectInText(int start, int length) {
     c.setPosition(start + length, QTextCursor::KeepAnchor);
     Memo1->setTextCursor(c);
     Memo1->ensureCursorVisible();
+}
+
+void TEditForm::SelectStoredText(size_t start, size_t length) {
+    // The text field holds each stored "\r\n" as one line break.
+    const std::string stored = Text();
+    auto shown = [&](size_t at) {
+        size_t pairs = 0;
+        for (size_t i = 0; i + 1 < std::min(at, stored.size()); ++i)
+            if (stored[i] == '\r' && stored[i + 1] == '\n') ++pairs;
+        return static_cast<int>(std::min(at, stored.size()) - pairs);
+    };
+    const int from = shown(start);
+    SelectInText(from, shown(start + length) - from);
 }
 
 bool TEditForm::ReplaceNext(const QString& term, const QString& replacement, const TSearchOptions& options) {

@@ -17,6 +17,7 @@ enum class TSpeedPicture {
     DownLevel,
     UpLevel,
     LayerControl,
+    FindInNotes,
     About,
 };
 
