@@ -170,6 +170,7 @@ void TEditForm::CreateControls() {
     Memo1->setContextMenuPolicy(Qt::CustomContextMenu);
     column->addWidget(Memo1, 1);
     ResetMargins();
+    InstallLinks();
 
     setFocusProxy(Memo1);
     setTabOrder(TopicEdit, Memo1);

@@ -82,6 +82,10 @@ class TEditForm : public QWidget, public TWorldWindow {
     // Shows note number (a new note when -1) after the close question; false when the user
     // cancelled it.
     bool ShowNote(int32_t number);
+    // Follows the link between notes at a position of the text field: shows the note it
+    // names (in this window for this layer, through the host for another), or offers to
+    // create it. False when there is no link there.
+    bool FollowLinkAt(int position);
 
     // --- Search and replace in the text (MDIEditSearch.cpp) ---
     // Edit > Search... and Replace...: the dialog, with the selection as the term.
@@ -140,6 +144,7 @@ class TEditForm : public QWidget, public TWorldWindow {
 
   private:
     void CreateControls();
+    void InstallLinks();
     void CreateMenus();
     void ResetMargins();
     QAction* AddItem(QMenu* menu, const char* name, const QString& caption, void (TEditForm::*command)(),

@@ -16,7 +16,6 @@
 
 #include "notes/MDIEdit.h"
 #include "notes/NoteHost.h"
-#include "platform/Cp1252.h"
 #include "platform/Dialogs.h"
 #include "platform/qt/Application.h"
 #include "platform/qt/Text.h"
@@ -24,19 +23,7 @@
 namespace tsy {
 
 namespace {
-
 const char* const kWrapped = "Passed the end of the note; searched on from the top.";
-
-// One byte per UTF-16 unit, so that offsets into the result are positions in the text field.
-std::string SearchableText(const QString& text) {
-    std::string out(static_cast<size_t>(text.size()), '?');
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const int b = UnicodeToCp1252(text[i].unicode());
-        if (b >= 0) out[static_cast<size_t>(i)] = static_cast<char>(b);
-    }
-    return out;
-}
-
 } // namespace
 
 class TNoteSearchDialog final : public QDialog {
@@ -163,7 +150,7 @@ bool TEditForm::FindNext(const QString& term, const TSearchOptions& options) {
     searchOptions_ = options;
     searchNotice_.clear();
     const QTextCursor at = Memo1->textCursor();
-    const auto found = FindInText(SearchableText(Memo1->toPlainText()), SearchableText(term),
+    const auto found = FindInText(ToCp1252Units(Memo1->toPlainText()), ToCp1252Units(term),
                                   static_cast<size_t>(std::max(at.position(), at.anchor())), options);
     if (!found) {
         if (!term.isEmpty()) UI().ShowMessage("Search string '" + ToCp1252(term) + "' not found.");
@@ -201,7 +188,7 @@ bool TEditForm::ReplaceNext(const QString& term, const QString& replacement, con
     // alone in the text), is replaced; otherwise the first press finds one.
     if (c.hasSelection() && std::abs(c.position() - c.anchor()) == term.size()) {
         const int start = std::min(c.position(), c.anchor());
-        const auto match = FindInText(SearchableText(Memo1->toPlainText()), SearchableText(term),
+        const auto match = FindInText(ToCp1252Units(Memo1->toPlainText()), ToCp1252Units(term),
                                       static_cast<size_t>(start), options);
         if (match && !match->Wrapped && match->Start == static_cast<size_t>(start)) c.insertText(replacement);
     }
@@ -212,7 +199,7 @@ int TEditForm::ReplaceAll(const QString& term, const QString& replacement, const
     searchTerm_ = term;
     searchOptions_ = options;
     searchNotice_.clear();
-    const std::vector<size_t> starts = FindAllInText(SearchableText(Memo1->toPlainText()), SearchableText(term), options);
+    const std::vector<size_t> starts = FindAllInText(ToCp1252Units(Memo1->toPlainText()), ToCp1252Units(term), options);
     if (starts.empty()) {
         if (!term.isEmpty()) UI().ShowMessage("Search string '" + ToCp1252(term) + "' not found.");
         return 0;
