@@ -201,9 +201,6 @@ QAction* TEditForm::AddFileItem(QMenu* menu, const char* name, const QString& ca
 
 void TEditForm::CreateMenus() {
     auto cmd = [](TNoteFileCommand c) { return static_cast<int>(c); };
-    auto notYet = [this](QAction* a) {
-        connect(a, &QAction::triggered, this, [] { UI().ShowMessage("Not yet implemented"); });
-    };
 
     fileMenu_ = new QMenu("&File", this);
     fileMenu_->setObjectName("File1");
@@ -253,8 +250,8 @@ void TEditForm::CreateMenus() {
     AddItem(layerMenu_, "Nextnote1", "Next note", &TEditForm::NextNote);
     AddItem(layerMenu_, "PrevNote1", "Prev Note", &TEditForm::PrevNote);
     layerMenu_->addSeparator();
-    notYet(AddItem(layerMenu_, "Import1", "Import...", nullptr));
-    notYet(AddItem(layerMenu_, "Export1", "Export...", nullptr));
+    AddItem(layerMenu_, "Import1", "Import...", &TEditForm::ImportNotes);
+    AddItem(layerMenu_, "Export1", "Export...", &TEditForm::ExportNotes);
 
     for (const auto& [group, menu] : Menus())
         menu->setProperty(kGroupIndex, group);

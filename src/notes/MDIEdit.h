@@ -110,6 +110,13 @@ class TEditForm : public QWidget, public TWorldWindow {
     // The same for a piece of the stored text (where a line break is "\r\n").
     void SelectStoredText(size_t start, size_t length);
 
+    // --- Markdown (MDIEditMarkdown.cpp) ---
+    // Layer > Export...: every stored note of the layer to one Markdown file or a folder.
+    void ExportNotes();
+    // Layer > Import...: the notes of a Markdown file or folder appended to the layer; the
+    // window then shows the first of them.
+    void ImportNotes();
+
     // The print dialog, then the text (not the topic) in the text field's font.
     void PrintNote();
     void PrintNoteTo(PrintJob& job);
@@ -154,6 +161,9 @@ class TEditForm : public QWidget, public TWorldWindow {
     void AppendShown(const std::string& topic, const std::string& text);
 
     TNoteSearchDialog& SearchDialogFor(bool replacing);
+    // One file or a folder: false when the user cancelled.
+    bool AskMarkdownFolder(const std::string& caption, const std::string& file, const std::string& folder,
+                           bool& toFolder);
 
     TNoteHost& host_;
     std::string caption_;
