@@ -37,15 +37,27 @@ size_t FindBytes(std::string_view hay, std::string_view needle, size_t from, siz
     return p ? static_cast<size_t>(static_cast<const char*>(p) - hay.data()) : std::string::npos;
 }
 
-// The line of text holding [at, at + length), cut to a readable length around it.
+// The line of text holding [at, at + length), cut at words to a readable length around it;
+// an ellipsis marks where it was cut.
 void CutLine(const std::string& text, size_t at, size_t length, TNoteHit& hit) {
-    size_t begin = at, end = at + length;
-    while (begin > 0 && text[begin - 1] != '\n' && text[begin - 1] != '\r') --begin;
-    while (end < text.size() && text[end] != '\n' && text[end] != '\r') ++end;
-    begin = std::max(begin, at > TNoteIndex::LineLead ? at - TNoteIndex::LineLead : 0);
-    end = std::min(end, begin + std::max(TNoteIndex::LineMax, at + length - begin));
-    hit.Line = text.substr(begin, end - begin);
-    hit.LineMatch = at - begin;
+    size_t lineBegin = at, lineEnd = at + length;
+    while (lineBegin > 0 && text[lineBegin - 1] != '\n' && text[lineBegin - 1] != '\r') --lineBegin;
+    while (lineEnd < text.size() && text[lineEnd] != '\n' && text[lineEnd] != '\r') ++lineEnd;
+    size_t begin = lineBegin, end = lineEnd;
+    if (at - lineBegin > TNoteIndex::LineLead) {
+        begin = at - TNoteIndex::LineLead;
+        const size_t space = text.find(' ', begin);
+        if (space != std::string::npos && space < at) begin = space + 1;
+    }
+    const size_t room = begin + std::max(TNoteIndex::LineMax, at + length - begin);
+    if (end > room) {
+        end = room;
+        const size_t space = text.rfind(' ', end);
+        if (space != std::string::npos && space > at + length) end = space;
+    }
+    const std::string ellipsis = "\x85";
+    hit.Line = (begin > lineBegin ? ellipsis : "") + text.substr(begin, end - begin) + (end < lineEnd ? ellipsis : "");
+    hit.LineMatch = at - begin + (begin > lineBegin ? ellipsis.size() : 0);
 }
 
 } // namespace

@@ -43,7 +43,8 @@ class TNoteIndex {
     // Stored notes in the index.
     size_t NoteCount() const;
 
-    // How a layer's line of text around a match is cut: at most this many bytes before it.
+    // How a line of text around a match is cut: at most this many bytes before the match,
+    // and about this many in all.
     static constexpr size_t LineLead = 40;
     static constexpr size_t LineMax = 120;
 

@@ -66,20 +66,25 @@ TEST_F(NoteFinderTest, AHitCarriesTheLineAroundItsMatch) {
     EXPECT_EQ(hits[0].Line, "Fish on Fridays.");
     EXPECT_EQ(hits[0].LineMatch, 0u);
 
-    // A long line is cut to a piece around the match; a topic-only hit shows the text's start.
+    // A long line is cut at words around the match, with an ellipsis where it was cut; a
+    // topic-only hit shows the text's start.
     const std::string shore = dir.File("shore.lyn");
-    AppendNote(shore, "Sands", std::string(500, 'a') + " wreck " + std::string(500, 'b'));
+    std::string words;
+    for (int i = 0; i < 30; ++i) words += "sand" + std::to_string(i % 10) + " ";
+    AppendNote(shore, "Sands", words + "wreck " + words);
     index.SetLayers({shore});
     index.Refresh();
     auto wreck = index.Find("wreck");
     ASSERT_EQ(wreck.size(), 1u);
-    EXPECT_EQ(wreck[0].LineMatch, TNoteIndex::LineLead);
-    EXPECT_EQ(wreck[0].Line.substr(wreck[0].LineMatch, 5), "wreck");
-    EXPECT_LE(wreck[0].Line.size(), TNoteIndex::LineMax);
+    EXPECT_EQ(wreck[0].Line.substr(0, 1 + 12), "\x85sand4 sand5 ");
+    EXPECT_EQ(wreck[0].Line.substr(wreck[0].LineMatch, 6), "wreck ");
+    EXPECT_EQ(wreck[0].Line.back(), '\x85');
+    EXPECT_EQ(wreck[0].Line.substr(wreck[0].Line.size() - 7, 5), " sand"); // a whole word before it
+    EXPECT_LE(wreck[0].Line.size(), TNoteIndex::LineMax + 2);
     auto sands = index.Find("sands");
     ASSERT_EQ(sands.size(), 1u);
     EXPECT_EQ(sands[0].Length, 0u);
-    EXPECT_EQ(sands[0].Line, std::string(TNoteIndex::LineMax, 'a'));
+    EXPECT_EQ(sands[0].Line.substr(0, 12), "sand0 sand1 ");
 }
 
 TEST_F(NoteFinderTest, ALayerIsReadAgainWhenItsFilesChange) {
