@@ -170,6 +170,7 @@ void TEditForm::CreateControls() {
     Memo1->setContextMenuPolicy(Qt::CustomContextMenu);
     column->addWidget(Memo1, 1);
     ResetMargins();
+    InstallLinks();
 
     setFocusProxy(Memo1);
     setTabOrder(TopicEdit, Memo1);
@@ -200,9 +201,6 @@ QAction* TEditForm::AddFileItem(QMenu* menu, const char* name, const QString& ca
 
 void TEditForm::CreateMenus() {
     auto cmd = [](TNoteFileCommand c) { return static_cast<int>(c); };
-    auto notYet = [this](QAction* a) {
-        connect(a, &QAction::triggered, this, [] { UI().ShowMessage("Not yet implemented"); });
-    };
 
     fileMenu_ = new QMenu("&File", this);
     fileMenu_->setObjectName("File1");
@@ -233,6 +231,7 @@ void TEditForm::CreateMenus() {
     AddItem(editMenu_, "Search1", "Search...", &TEditForm::Search, QKeySequence(Qt::CTRL | Qt::Key_F));
     AddItem(editMenu_, "Searchagain1", "Search again...", &TEditForm::SearchAgain, QKeySequence(Qt::Key_F3));
     AddItem(editMenu_, "Replace1", "Replace...", &TEditForm::Replace, QKeySequence(Qt::CTRL | Qt::Key_H));
+    AddItem(editMenu_, "FindinNotes1", "Find in Notes...", &TEditForm::FindInNotes);
     editMenu_->addSeparator();
     AddItem(editMenu_, "NewNote1", "New Note", &TEditForm::NewNote);
     AddItem(editMenu_, "DeleteNote1", "Delete Note", &TEditForm::DeleteNote);
@@ -251,8 +250,8 @@ void TEditForm::CreateMenus() {
     AddItem(layerMenu_, "Nextnote1", "Next note", &TEditForm::NextNote);
     AddItem(layerMenu_, "PrevNote1", "Prev Note", &TEditForm::PrevNote);
     layerMenu_->addSeparator();
-    notYet(AddItem(layerMenu_, "Import1", "Import...", nullptr));
-    notYet(AddItem(layerMenu_, "Export1", "Export...", nullptr));
+    AddItem(layerMenu_, "Import1", "Import...", &TEditForm::ImportNotes);
+    AddItem(layerMenu_, "Export1", "Export...", &TEditForm::ExportNotes);
 
     for (const auto& [group, menu] : Menus())
         menu->setProperty(kGroupIndex, group);

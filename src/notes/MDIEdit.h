@@ -79,10 +79,20 @@ class TEditForm : public QWidget, public TWorldWindow {
     // The font dialog for the text field; the Character menu's Font.
     void SetFont();
 
+    // Shows note number (a new note when -1) after the close question; false when the user
+    // cancelled it.
+    bool ShowNote(int32_t number);
+    // Follows the link between notes at a position of the text field: shows the note it
+    // names (in this window for this layer, through the host for another), or offers to
+    // create it. False when there is no link there.
+    bool FollowLinkAt(int position);
+
     // --- Search and replace in the text (MDIEditSearch.cpp) ---
     // Edit > Search... and Replace...: the dialog, with the selection as the term.
     void Search();
     void Replace();
+    // The host's Find in Notes, on the selected words.
+    void FindInNotes();
     // The last search again from the cursor (the dialog when there was none).
     void SearchAgain();
     // The next match from the cursor on, going on from the top when needed, selected and
@@ -97,6 +107,15 @@ class TEditForm : public QWidget, public TWorldWindow {
     QDialog* SearchDialog() const;
     // Selects length characters of the text field from start and scrolls them into view.
     void SelectInText(int start, int length);
+    // The same for a piece of the stored text (where a line break is "\r\n").
+    void SelectStoredText(size_t start, size_t length);
+
+    // --- Markdown (MDIEditMarkdown.cpp) ---
+    // Layer > Export...: every stored note of the layer to one Markdown file or a folder.
+    void ExportNotes();
+    // Layer > Import...: the notes of a Markdown file or folder appended to the layer; the
+    // window then shows the first of them.
+    void ImportNotes();
 
     // The print dialog, then the text (not the topic) in the text field's font.
     void PrintNote();
@@ -132,6 +151,7 @@ class TEditForm : public QWidget, public TWorldWindow {
 
   private:
     void CreateControls();
+    void InstallLinks();
     void CreateMenus();
     void ResetMargins();
     QAction* AddItem(QMenu* menu, const char* name, const QString& caption, void (TEditForm::*command)(),
@@ -141,6 +161,9 @@ class TEditForm : public QWidget, public TWorldWindow {
     void AppendShown(const std::string& topic, const std::string& text);
 
     TNoteSearchDialog& SearchDialogFor(bool replacing);
+    // One file or a folder: false when the user cancelled.
+    bool AskMarkdownFolder(const std::string& caption, const std::string& file, const std::string& folder,
+                           bool& toFolder);
 
     TNoteHost& host_;
     std::string caption_;

@@ -15,7 +15,7 @@
 #include <functional>
 
 #include "notes/MDIEdit.h"
-#include "platform/Cp1252.h"
+#include "notes/NoteHost.h"
 #include "platform/Dialogs.h"
 #include "platform/qt/Application.h"
 #include "platform/qt/Text.h"
@@ -23,19 +23,7 @@
 namespace tsy {
 
 namespace {
-
 const char* const kWrapped = "Passed the end of the note; searched on from the top.";
-
-// One byte per UTF-16 unit, so that offsets into the result are positions in the text field.
-std::string SearchableText(const QString& text) {
-    std::string out(static_cast<size_t>(text.size()), '?');
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const int b = UnicodeToCp1252(text[i].unicode());
-        if (b >= 0) out[static_cast<size_t>(i)] = static_cast<char>(b);
-    }
-    return out;
-}
-
 } // namespace
 
 class TNoteSearchDialog final : public QDialog {
@@ -141,6 +129,11 @@ void TEditForm::Search() { SearchDialogFor(false); }
 
 void TEditForm::Replace() { SearchDialogFor(true); }
 
+void TEditForm::FindInNotes() {
+    const QString selected = Memo1->textCursor().selectedText();
+    host_.ShowFindInNotes(selected.contains(QChar::ParagraphSeparator) ? std::string() : ToCp1252(selected));
+}
+
 void TEditForm::SearchAgain() {
     if (searchTerm_.isEmpty()) {
         Search();
@@ -157,7 +150,7 @@ bool TEditForm::FindNext(const QString& term, const TSearchOptions& options) {
     searchOptions_ = options;
     searchNotice_.clear();
     const QTextCursor at = Memo1->textCursor();
-    const auto found = FindInText(SearchableText(Memo1->toPlainText()), SearchableText(term),
+    const auto found = FindInText(ToCp1252Units(Memo1->toPlainText()), ToCp1252Units(term),
                                   static_cast<size_t>(std::max(at.position(), at.anchor())), options);
     if (!found) {
         if (!term.isEmpty()) UI().ShowMessage("Search string '" + ToCp1252(term) + "' not found.");
@@ -176,13 +169,26 @@ void TEditForm::SelectInText(int start, int length) {
     Memo1->ensureCursorVisible();
 }
 
+void TEditForm::SelectStoredText(size_t start, size_t length) {
+    // The text field holds each stored "\r\n" as one line break.
+    const std::string stored = Text();
+    auto shown = [&](size_t at) {
+        size_t pairs = 0;
+        for (size_t i = 0; i + 1 < std::min(at, stored.size()); ++i)
+            if (stored[i] == '\r' && stored[i + 1] == '\n') ++pairs;
+        return static_cast<int>(std::min(at, stored.size()) - pairs);
+    };
+    const int from = shown(start);
+    SelectInText(from, shown(start + length) - from);
+}
+
 bool TEditForm::ReplaceNext(const QString& term, const QString& replacement, const TSearchOptions& options) {
     QTextCursor c = Memo1->textCursor();
     // Only a selection that is itself a match, judged in its place (a whole word must stand
     // alone in the text), is replaced; otherwise the first press finds one.
     if (c.hasSelection() && std::abs(c.position() - c.anchor()) == term.size()) {
         const int start = std::min(c.position(), c.anchor());
-        const auto match = FindInText(SearchableText(Memo1->toPlainText()), SearchableText(term),
+        const auto match = FindInText(ToCp1252Units(Memo1->toPlainText()), ToCp1252Units(term),
                                       static_cast<size_t>(start), options);
         if (match && !match->Wrapped && match->Start == static_cast<size_t>(start)) c.insertText(replacement);
     }
@@ -193,7 +199,7 @@ int TEditForm::ReplaceAll(const QString& term, const QString& replacement, const
     searchTerm_ = term;
     searchOptions_ = options;
     searchNotice_.clear();
-    const std::vector<size_t> starts = FindAllInText(SearchableText(Memo1->toPlainText()), SearchableText(term), options);
+    const std::vector<size_t> starts = FindAllInText(ToCp1252Units(Memo1->toPlainText()), ToCp1252Units(term), options);
     if (starts.empty()) {
         if (!term.isEmpty()) UI().ShowMessage("Search string '" + ToCp1252(term) + "' not found.");
         return 0;

@@ -1,6 +1,7 @@
 #pragma once
 // What a note window needs from the main window. The shell implements it; the note window
 // never includes the shell's headers.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,15 @@ class TNoteHost {
     // chosen at first (-1: none). The chosen entry's index after OK, -1 after Cancel.
     virtual int ChooseFromList(const std::string& caption, const std::string& prompt,
                                const std::vector<std::string>& entries, int selected) = 0;
+
+    // The note layers Find in Notes searches: the world's and those of open note windows.
+    virtual std::vector<std::string> NoteLayerFiles() { return {}; }
+    // Shows note number of a layer in a note window (a new note when number is -1): the
+    // window already on that layer when there is one (after its close question), else a new
+    // one. nullptr when the user cancelled or there is no window.
+    virtual TEditForm* ShowNote(const std::string& /*file*/, int32_t /*number*/) { return nullptr; }
+    // Find in Notes in front, with words (Windows-1252) to look for ("" keeps the last).
+    virtual void ShowFindInNotes(const std::string& /*words*/) {}
 
     // The window is being destroyed; the host drops every reference to it.
     virtual void NoteWindowClosed(TEditForm* /*form*/) {}

@@ -32,6 +32,7 @@ struct FileDialogSpec {
     bool MustExist = false;
     bool OverwritePrompt = false; // save: ask before replacing an existing file
     bool RejectReadOnly = false;  // save: a read-only file is not accepted
+    bool Folder = false;          // a folder is chosen (an existing one, or one made in the dialog)
 };
 
 class Dialogs {

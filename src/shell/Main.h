@@ -30,6 +30,7 @@ class QToolButton;
 
 namespace tsy {
 
+class TFindInNotes;
 class TMapper;
 
 class TMainForm : public QMainWindow,
@@ -82,6 +83,14 @@ class TMainForm : public QMainWindow,
     bool FileCommandEnabled(TNoteFileCommand command) override;
     int ChooseFromList(const std::string& caption, const std::string& prompt,
                        const std::vector<std::string>& entries, int selected) override;
+
+    // --- Find in Notes (MainFindNotes.cpp) ---
+    void FindinNotes1Click();
+    std::vector<std::string> NoteLayerFiles() override;
+    TEditForm* ShowNote(const std::string& file, int32_t number) override;
+    void ShowFindInNotes(const std::string& words) override;
+    // The Find in Notes window once it has been shown, or nullptr.
+    TFindInNotes* FindInNotesWindow() const;
 
     // --- Links (MainLinks.cpp) ---
     // The follow-link message: the first user event, posted to the main window.
@@ -228,6 +237,7 @@ class TMainForm : public QMainWindow,
     QToolBar* speedBar_ = nullptr;
     std::vector<QAction*> mapButtons_; // shown while a map window is active
     QPointer<QMdiSubWindow> mergedWith_;
+    QPointer<TFindInNotes> findNotes_;
 };
 
 } // namespace tsy

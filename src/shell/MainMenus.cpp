@@ -106,6 +106,8 @@ void TMainForm::CreateCommands() {
     AddItem(window, "Tile1", "&Tile", "Tile all windows", &TMainForm::Tile1Click);
     AddItem(window, "Cascade1", "&Cascade", "Cascade all windows", &TMainForm::Cascade1Click);
     AddItem(window, "ArrangeAll1", "&Arrange All", "Arrange minimized windows", &TMainForm::ArrangeAll1Click);
+    AddItem(window, "FindinNotes1", "&Find in Notes...", "Find notes by their words in every note layer",
+            &TMainForm::FindinNotes1Click, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
     QMenu* newWindow = window->addMenu("New Window");
     newWindow->setObjectName("NewWindow1");
     newWindow->menuAction()->setObjectName("NewWindow1");
@@ -165,6 +167,7 @@ void TMainForm::CreateSpeedBar() {
          true},
         {"UndoBtn", TSpeedPicture::Undo, "Undo the last change", &TMainForm::UndoBtnClick, true},
         {"RedoBtn", TSpeedPicture::Redo, "Redo the change last undone", &TMainForm::RedoBtnClick, true},
+        {"FindInNotesBtn", TSpeedPicture::FindInNotes, "Find in Notes|", &TMainForm::FindinNotes1Click, false},
         {"AboutBtn", TSpeedPicture::About, "About|", &TMainForm::About1Click, false},
     };
     for (const Button& b : buttons) {

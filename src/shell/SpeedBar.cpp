@@ -186,6 +186,15 @@ void Draw(QPainter& p, TSpeedPicture which) {
     case TSpeedPicture::Redo:
         TurnArrow(p, false);
         break;
+    case TSpeedPicture::FindInNotes:
+        Page(p, QRectF(2.5, 1.5, 11, 15));
+        p.drawLine(QPointF(5, 6), QPointF(10, 6));
+        p.drawLine(QPointF(5, 9), QPointF(9, 9));
+        p.setBrush(kPaper);
+        p.drawEllipse(QPointF(12, 12), 4, 4);
+        p.setPen(QPen(kInk, 2.5, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(15, 15), QPointF(18.5, 18.5));
+        break;
     case TSpeedPicture::About:
         p.setBrush(kGlobe);
         p.drawEllipse(QPointF(10, 10), 8, 8);

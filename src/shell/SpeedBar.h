@@ -19,6 +19,7 @@ enum class TSpeedPicture {
     LayerControl,
     Undo,
     Redo,
+    FindInNotes,
     About,
 };
 

@@ -181,6 +181,32 @@ TEST(UtilOutput, DamagedFilesPrintWhatTheyCanAndExitWithOne) {
     }
 }
 
+TEST(UtilOutput, NotesAreFoundByTheirWordsAndGoToMarkdownAndBack) {
+    test::TempDir dir;
+    const Result found = RunUtil(dir, {"find", Example("saltmarch.lyn"), "INNKEEPER", "bess"});
+    EXPECT_EQ(found.Status, 0) << found.Errors;
+    ASSERT_EQ(found.Lines.size(), 1u);
+    EXPECT_THAT(found.Lines[0], AllOf(::testing::StartsWith("10\tThe Salt Dog\t"), HasSubstr("The innkeeper, Bess")));
+    const Result none = RunUtil(dir, {"find", Example("saltmarch.lyn"), "innkeeper", "dragon"});
+    EXPECT_EQ(none.Status, 1);
+    EXPECT_TRUE(none.Lines.empty());
+
+    const Result exported = RunUtil(dir, {"notes-export", Example("saltmarch.lyn"), "notes.md"});
+    EXPECT_EQ(exported.Status, 0) << exported.Errors;
+    EXPECT_THAT(exported.Lines, ElementsAre("exported 17 notes to notes.md"));
+    EXPECT_EQ(test::ReadFileBytes(dir.File("notes.md")).substr(0, 22), "# The Saltmarch Coast\n");
+    const Result imported = RunUtil(dir, {"notes-import", "notes.md", "copy.lyn"});
+    EXPECT_EQ(imported.Status, 0) << imported.Errors;
+    EXPECT_THAT(imported.Lines, ElementsAre("imported 17 notes into copy.lyn"));
+    EXPECT_EQ(RunUtil(dir, {"find", "copy.lyn", "innkeeper"}).Lines, found.Lines);
+
+    test::WriteFileBytes(dir.File("greek.md"), "# \xCE\xB1\n\n" + std::string(40000, 'x') + "\n");
+    EXPECT_THAT(RunUtil(dir, {"notes-import", "greek.md", "greek.lyn"}).Lines,
+                ElementsAre("imported 2 notes into greek.lyn", "characters stored as \"?\" 1",
+                            "texts split over several notes 1"));
+    EXPECT_EQ(RunUtil(dir, {"find", "nosuch.lyn", "x"}).Errors, "tessany-util: File not found\n");
+}
+
 TEST(UtilOutput, WrongCommandLinesExitWithTwo) {
     test::TempDir dir;
     const std::vector<std::vector<std::string>> cases = {
@@ -194,6 +220,9 @@ TEST(UtilOutput, WrongCommandLinesExitWithTwo) {
         {"gif", "a.gif"},
         {"import-mif", "a.mif"},
         {"import-mif", "a.mif", "b.lym", "--user", "0,0,4"},
+        {"find", "a.lyn"},
+        {"notes-export", "a.lyn"},
+        {"notes-import", "a.md", "b.lyn", "c"},
     };
     for (const auto& args : cases) {
         SCOPED_TRACE(args.empty() ? std::string("(none)") : args[0]);

@@ -242,7 +242,8 @@ const NoteText Notes[] = {
      "Walled port at the mouth of the River Salt (pop. 2,400). Salt barges, herring boats and the odd "
      "smuggler share the harbour. The Harbour Keep flies the Reeve's gull banner.\r\n\r\n"
      "Rumours: a fisherman dredged up a crowned skull near Gull Point; the temple has bought it, and "
-     "someone has broken into the temple twice since."},
+     "someone has broken into the temple twice since.\r\n\r\n"
+     "See also [[The Salt Dog]] and [[Fish Market]]."},
     {"Tidewick",
      "Two dozen stone cottages huddled under the dunes. Every household owns a share in one of the four "
      "herring boats. They distrust Brackwater, and pay their salt tax late and short: the boats bring "
@@ -274,11 +275,12 @@ const NoteText Notes[] = {
      "Double-click the entrance and choose [World] to go down; Back Jump (Ctrl+B) brings you back "
      "to the coast."},
     {"The Salt Dog",
-     "Harbour tavern with a sagging roof and a good fire. The landlady, Bess Harrow, buys gossip and "
-     "sells rooms (5 sp a night). Sailors drink here; so do the Reeve's informers."},
+     "Harbour tavern with a sagging roof and a good fire. The innkeeper, Bess Harrow, buys gossip and "
+     "sells rooms (5 sp a night). Sailors drink here; so do the Reeve's informers. Back to "
+     "[[Brackwater]]."},
     {"Temple of the Tide Mother",
      "Grey stone, shell mosaics and the smell of brine. High Priestess Anwen keeps the crowned skull "
-     "in the undercroft and believes it is praying. She wants it returned to the barrow, quietly."},
+     "in the undercroft and believes it is praying. She wants it returned to the [[Barrow of the Drowned King]], quietly."},
     {"Fish Market",
      "Open market square below the temple. Busy at dawn, empty by noon. The market warden, Col Tarrant, "
      "owes money to half the town and will sell any secret he hears."},

@@ -142,6 +142,11 @@ bool QtDialogs::FileDialog(FileDialogSpec& request, bool save) {
     if (!request.DefaultExt.empty()) dlg.setDefaultSuffix(FromCp1252(request.DefaultExt));
     if (!request.FileName.empty()) dlg.selectFile(QFile::decodeName(request.FileName.c_str()));
     if (save) dlg.setOption(QFileDialog::DontConfirmOverwrite, !request.OverwritePrompt);
+    if (request.Folder) {
+        dlg.setAcceptMode(QFileDialog::AcceptOpen);
+        dlg.setFileMode(QFileDialog::Directory);
+        dlg.setOption(QFileDialog::ShowDirsOnly);
+    }
     for (;;) {
         if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return false;
         const QFileInfo chosen(dlg.selectedFiles().front());

@@ -24,4 +24,13 @@ std::string ToCp1252(const QString& text) {
     return out;
 }
 
+std::string ToCp1252Units(const QString& text) {
+    std::string out(static_cast<size_t>(text.size()), '?');
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const int byte = UnicodeToCp1252(text[i].unicode());
+        if (byte >= 0) out[static_cast<size_t>(i)] = static_cast<char>(byte);
+    }
+    return out;
+}
+
 } // namespace tsy

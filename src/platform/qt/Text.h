@@ -10,5 +10,8 @@ namespace tsy {
 QString FromCp1252(const std::string& text);
 // Characters the code page cannot hold become '?'.
 std::string ToCp1252(const QString& text);
+// One byte per UTF-16 unit ('?' for what the code page cannot hold), so that offsets into
+// the result are positions in the text: for searching a text field.
+std::string ToCp1252Units(const QString& text);
 
 } // namespace tsy

@@ -1,0 +1,87 @@
+#include "notes/NoteLinks.h"
+
+#include "notes/NoteStore.h"
+#include "platform/Cp1252.h"
+#include "platform/System.h"
+
+namespace tsy {
+
+namespace {
+
+std::string_view Trimmed(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    return s;
+}
+
+bool SameTextIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (LowerCp1252(static_cast<unsigned char>(a[i])) != LowerCp1252(static_cast<unsigned char>(b[i]))) return false;
+    return true;
+}
+
+bool NamesNoteLayer(std::string_view name) {
+    return name.size() > 4 && SameTextIgnoringCase(name.substr(name.size() - 4), ".lyn");
+}
+
+// The link made of the inside of "[[...]]", or nothing when it names no note.
+std::optional<TNoteLinkRef> Parse(std::string_view inside) {
+    TNoteLinkRef link;
+    std::string_view topic = Trimmed(inside);
+    const size_t hash = topic.find('#');
+    if (hash != std::string_view::npos && NamesNoteLayer(Trimmed(topic.substr(0, hash)))) {
+        link.Layer = std::string(Trimmed(topic.substr(0, hash)));
+        topic = Trimmed(topic.substr(hash + 1));
+    }
+    if (topic.empty() || topic.size() > NoteTopicMax) return std::nullopt;
+    link.Topic = std::string(topic);
+    return link;
+}
+
+} // namespace
+
+std::vector<TNoteLinkRef> FindNoteLinks(std::string_view text) {
+    std::vector<TNoteLinkRef> links;
+    size_t i = 0;
+    while ((i = text.find("[[", i)) != std::string_view::npos) {
+        size_t end = i + 2;
+        while (end < text.size() && text[end] != '[' && text[end] != ']' && text[end] != '\r' && text[end] != '\n') ++end;
+        if (text.substr(end, 2) != "]]") {
+            ++i; // "[[[Topic]]" links from its second bracket
+            continue;
+        }
+        if (auto link = Parse(text.substr(i + 2, end - i - 2))) {
+            link->Start = i;
+            link->Length = end + 2 - i;
+            links.push_back(std::move(*link));
+        }
+        i = end + 2;
+    }
+    return links;
+}
+
+std::optional<TNoteLinkRef> NoteLinkAt(std::string_view text, size_t position) {
+    for (TNoteLinkRef& link : FindNoteLinks(text))
+        if (position >= link.Start && position < link.Start + link.Length) return std::move(link);
+    return std::nullopt;
+}
+
+std::string LinkedLayerFile(const std::string& fromLayer, const std::string& layer) {
+    if (!layer.empty() && layer.front() == '/') return layer;
+    const std::string dir = files::FilePath(fromLayer);
+    const std::string found = files::FindIgnoreCase(dir.empty() ? "." : dir, layer);
+    return found.empty() ? files::Join(dir, layer) : found;
+}
+
+int32_t FindNoteByTopic(const std::string& file, std::string_view topic) {
+    std::string t;
+    for (uint32_t n = 0; n < NoteNumberLimit; ++n) {
+        const int status = ReadTopic(file, static_cast<int32_t>(n), t);
+        if (status == 1 || status == 2) break;
+        if (status == 0 && SameTextIgnoringCase(t, topic)) return static_cast<int32_t>(n);
+    }
+    return -1;
+}
+
+} // namespace tsy
