@@ -299,17 +299,23 @@ TEST(Colors, SystemAndPaletteColoursHaveFixedPixels) {
 namespace tsy {
 namespace {
 
-// One row of a thin line of each style, '#' for ink, 'o' for an opaque gap, '.' untouched.
-std::string StyledRow(int style, bool transparent) {
-    ImageCanvas c(40, 3, 0xFF000000u);
-    c.Pen = {0xFFFFFF, 1, style, PenMode::Copy};
+// One row of a line, or of a box's top side, in a pen style: '#' for ink, 'o' for an opaque
+// gap, '.' untouched.
+std::string StyledRow(int style, bool transparent, int width = 1, bool box = false) {
+    ImageCanvas c(40, 20, 0xFF000000u);
+    c.Pen = {0xFFFFFF, width, style, PenMode::Copy};
+    c.Brush.Style = 1;
     c.TransparentBackground = transparent;
     c.BackgroundColor = 0x0000FF; // red
-    c.MoveTo(0, 1);
-    c.LineTo(40, 1);
+    if (box) {
+        c.Rectangle(0, 10, 40, 30);
+    } else {
+        c.MoveTo(0, 10);
+        c.LineTo(40, 10);
+    }
     std::string row;
     for (int x = 0; x < 40; ++x) {
-        const uint32_t p = c.Pixel(x, 1);
+        const uint32_t p = c.Pixel(x, 10);
         row += p == 0xFFFFFFFFu ? '#' : p == 0xFFFF0000u ? 'o' : '.';
     }
     return row;
@@ -351,28 +357,6 @@ TEST(ImageCanvas, WidePensAreCentredOnTheLine) {
 namespace tsy {
 namespace {
 
-// The middle row of a wide line from its second pixel on (whether the first is inked depends on
-// rounding at the line's edge), '#' for ink, 'o' for an opaque gap, '.' untouched.
-std::string WideStyledRow(int style, int width, bool transparent, bool box) {
-    ImageCanvas c(80, 20, 0xFF000000u);
-    c.Pen = {0xFFFFFF, width, style, PenMode::Copy};
-    c.Brush.Style = 1;
-    c.TransparentBackground = transparent;
-    c.BackgroundColor = 0x0000FF; // red
-    if (box) {
-        c.Rectangle(0, 10, 80, 30); // the top side runs along row 10
-    } else {
-        c.MoveTo(0, 10);
-        c.LineTo(80, 10);
-    }
-    std::string row;
-    for (int x = 1; x < 80; ++x) {
-        const uint32_t p = c.Pixel(x, 10);
-        row += p == 0xFFFFFFFFu ? '#' : p == 0xFFFF0000u ? 'o' : '.';
-    }
-    return row;
-}
-
 TEST(ImageCanvas, WidePensDrawTheirStylesInProportionToTheirWidth) {
     struct Case {
         const char* what;
@@ -380,7 +364,7 @@ TEST(ImageCanvas, WidePensDrawTheirStylesInProportionToTheirWidth) {
         bool transparent, box;
         std::string start;
     } cases[] = {
-        {"a solid wide line stays solid", 0, 6, true, false, std::string(40, '#')},
+        {"a solid wide line stays solid", 0, 6, true, false, std::string(38, '#')},
         {"dots of width 3 are squares 3 apart", 2, 3, true, false, "###...###...###...###.."},
         {"dots of width 6 are squares 6 apart", 2, 6, true, false, "######......######....."},
         {"dashes of width 3 keep the thin 3:1 rhythm", 1, 3, true, false, std::string(18, '#') + "....."},
@@ -388,9 +372,9 @@ TEST(ImageCanvas, WidePensDrawTheirStylesInProportionToTheirWidth) {
         {"a box's wide dotted border is dotted", 2, 4, true, true, "####....####....####..."},
         {"inside-frame borders stay solid", 6, 4, true, true, std::string(24, '#')},
     };
+    // From the second pixel on: whether a wide line inks its first depends on rounding at its edge.
     for (const Case& c : cases)
-        EXPECT_EQ(WideStyledRow(c.style, c.width, c.transparent, c.box).substr(0, c.start.size()), c.start)
-            << c.what;
+        EXPECT_EQ(StyledRow(c.style, c.transparent, c.width, c.box).substr(1, c.start.size()), c.start) << c.what;
 }
 
 } // namespace
