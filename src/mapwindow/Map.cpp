@@ -270,8 +270,8 @@ bool TMapper::eventFilter(QObject* watched, QEvent* e) {
         WheelOverScrollBar(watched == VScrollbar, *static_cast<QWheelEvent*>(e));
         return true;
     }
-    // The application's events pass here only while a paint failure waits for the mouse.
-    if (e->type() == QEvent::MouseButtonRelease && watched != Hscrollbar && watched != VScrollbar) {
+    // The application's events pass here while a paint failure waits for the mouse.
+    if (e->type() == QEvent::MouseButtonRelease && paintFailure_) {
         qApp->removeEventFilter(this);
         QTimer::singleShot(0, this, &TMapper::ShowPaintFailure);
     }

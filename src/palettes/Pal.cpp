@@ -17,6 +17,7 @@
 #include <QStylePainter>
 #include <QTabBar>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <algorithm>
 
 #include "controls/Pgsctls.h"
@@ -395,6 +396,8 @@ void TStylePalette::CreateControls() {
     connect(Scaled, &QCheckBox::clicked, this, [this] { ScaledClick(); });
     connect(TabSet, &QTabBar::currentChanged, Notebook, &QStackedWidget::setCurrentIndex);
     MarkerChooser->ApplyCurrentStyle = [this] { Apply(); };
+    for (QSpinBox* spin : {PlineWidth, LineWidth, SymbolHeight})
+        if (auto* text = spin->findChild<QLineEdit*>()) text->installEventFilter(this);
 
 }
 
@@ -603,8 +606,26 @@ void TStylePalette::showEvent(QShowEvent* e) {
     Refresh();
 }
 
+void TStylePalette::changeEvent(QEvent* e) {
+    TLilTitle::changeEvent(e);
+    // Refusing activation again once the typing is over.
+    if (e->type() == QEvent::ActivationChange && !isActiveWindow() && windowHandle())
+        windowHandle()->setFlag(Qt::WindowDoesNotAcceptFocus, true);
+}
+
+void TStylePalette::TakeKeyboard() {
+    // The palette refuses activation so that the map window keeps the keys; typed digits
+    // reach a spin field only in the active window, so a click into one asks for it.
+    if (isActiveWindow() || !windowHandle()) return;
+    windowHandle()->setFlag(Qt::WindowDoesNotAcceptFocus, false);
+    activateWindow();
+}
+
 bool TStylePalette::eventFilter(QObject* watched, QEvent* e) {
     if (watched == Notebook && e->type() == QEvent::FocusIn) Refresh();
+    if (e->type() == QEvent::MouseButtonPress && qobject_cast<QLineEdit*>(watched) &&
+        qobject_cast<TSpinField*>(watched->parent()))
+        TakeKeyboard();
     return TLilTitle::eventFilter(watched, e);
 }
 

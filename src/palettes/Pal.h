@@ -155,8 +155,11 @@ class TStylePalette : public TLilTitle, public TStylePaletteLink {
     void closeEvent(QCloseEvent* e) override;
     void showEvent(QShowEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
+    void changeEvent(QEvent* e) override;
 
   private:
+    // The palette becomes the active window for typing into a spin field, and only then.
+    void TakeKeyboard();
     void CreateControls();
     void FormCreate();
     // Restyles the active window's selection unless Syncing.

@@ -9,6 +9,8 @@
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QWindow>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -25,6 +27,7 @@
 #include "platform/qt/Fonts.h"
 #include "platform/qt/ImageCanvas.h"
 #include "platform/qt/QtServices.h"
+#include "support/GuiDriver.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempDir.h"
 #include "mapwindow/MapTestHost.h"
@@ -529,6 +532,53 @@ TEST_F(PalTest, SpinFieldsTakeOneTypedDigitAndArrowsReachTheMaximum) {
     QApplication::sendEvent(&h, &enter);
     EXPECT_EQ(h.value(), 0);
     EXPECT_EQ(CurrentStyle.Symbol.Size, 0);
+}
+
+TEST_F(PalTest, OnlyAClickIntoASpinFieldTakesActivationFromTheMapWindow) {
+    using test::GuiDriver;
+    // The offscreen platform activates every window it shows, whatever it asks for; a real
+    // display leaves the palette inactive (that part is checked on one).
+    auto showBoth = [&] {
+        map->show();
+        palette->ShowPalette();
+        map->activateWindow();
+        QApplication::processEvents();
+        ASSERT_EQ(QGuiApplication::focusWindow(), map->windowHandle());
+    };
+    palette->ShowPage("Lines");
+    showBoth();
+    auto click = [](QWidget& w, QPoint p) {
+        GuiDriver::SystemPress(w, p.x(), p.y());
+        GuiDriver::SystemRelease(w, p.x(), p.y());
+        QApplication::processEvents();
+    };
+    // A colour and a tab leave the keys with the map window.
+    click(*palette->LineColour, palette->LineColour->CellRect(3).center());
+    click(*palette->TabSet, palette->TabSet->tabRect(1).center());
+    EXPECT_EQ(QGuiApplication::focusWindow(), map->windowHandle());
+    EXPECT_EQ(CurrentStyle.Line.Color, TColourGrid::ColorOf(3));
+
+    TSpinField& width = *palette->LineWidth;
+    width.setValue(1);
+    QWidget& text = *width.findChild<QLineEdit*>();
+    click(text, {3, text.height() / 2});
+    EXPECT_EQ(QGuiApplication::focusWindow(), palette->windowHandle());
+    width.selectAll();
+    GuiDriver::TypeToActiveWindow("4");
+    EXPECT_EQ(width.value(), 4);
+    EXPECT_EQ(CurrentStyle.Line.Width, 4);
+
+    // Back in the map window, the palette refuses activation again.
+    map->activateWindow();
+    QApplication::processEvents();
+    ASSERT_EQ(QGuiApplication::focusWindow(), map->windowHandle());
+    EXPECT_TRUE(palette->windowHandle()->flags() & Qt::WindowDoesNotAcceptFocus);
+    palette->HidePalette();
+    showBoth();
+    click(*palette->LineColour, palette->LineColour->CellRect(5).center());
+    EXPECT_EQ(QGuiApplication::focusWindow(), map->windowHandle());
+    palette->hide();
+    map->hide();
 }
 
 TEST_F(PalTest, OwnerDrawnEntries) {

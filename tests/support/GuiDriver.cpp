@@ -64,6 +64,11 @@ void GuiDriver::SystemRelease(QWidget& control, int x, int y) {
     QTest::mouseRelease(control.window()->windowHandle(), Qt::LeftButton, Qt::NoModifier, InWindow(control, x, y));
 }
 
+void GuiDriver::TypeToActiveWindow(const std::string& text) {
+    for (const char ch : text)
+        if (QWindow* active = QGuiApplication::focusWindow()) QTest::keyClick(active, ch);
+}
+
 void GuiDriver::Wheel(QWidget& control, int dx, int dy) {
     const QPointF at(control.width() / 2.0, control.height() / 2.0);
     QWheelEvent e(at, control.mapToGlobal(at), QPoint(), QPoint(dx, dy), Qt::NoButton, Qt::NoModifier,

@@ -37,6 +37,8 @@ public:
     // The window must be shown.
     static void SystemPress(QWidget& control, int x, int y);
     static void SystemRelease(QWidget& control, int x, int y);
+    // Typed keys as the window system delivers them: to the active window, whichever it is.
+    static void TypeToActiveWindow(const std::string& text);
     // The wheel turned over the middle of a control: 120 a notch, y > 0 away from the user.
     static void Wheel(QWidget& control, int dx, int dy);
     // Resizes the window's client area and delivers the resize at once.
