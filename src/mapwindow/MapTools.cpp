@@ -117,16 +117,14 @@ void TMapper::FormMouseDown(TMouseButton button, TShiftState shift, int x, int y
         ShowNodePopup(x, y);
         return;
     }
-    if ((shift & ssCtrl) && (shift & ssLeft)) {
-        SnapToNode(x, y);
-    } else if (tools::PointTool && DrawingGridShown()) {
-        if ((tool == tcNode || CollectsPoints(tool)) && ToolActive) {
-            DrawBand(AnchorPt, LastPt);
-            SnapToGrid(x, y);
-            DrawBand(AnchorPt, Pt(x, y));
-        } else {
-            SnapToGrid(x, y);
-        }
+    const bool toNode = (shift & ssCtrl) && (shift & ssLeft);
+    if (toNode || (tools::PointTool && DrawingGridShown())) {
+        // The rubber band follows the press to where it snaps.
+        const bool band = (tool == tcNode || CollectsPoints(tool)) && ToolActive;
+        if (band) DrawBand(AnchorPt, LastPt);
+        if (toNode) SnapToNode(x, y);
+        else SnapToGrid(x, y);
+        if (band) DrawBand(AnchorPt, Pt(x, y));
     }
     AnchorPt = Pt(x, y);
     CrossAt(shift, x, y);
