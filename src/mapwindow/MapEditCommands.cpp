@@ -34,7 +34,10 @@ void TMapper::CreateCommandMenus() {
         QAction* a = menu->addAction(caption);
         a->setObjectName(name);
         if (!key.isEmpty()) a->setShortcut(key);
-        connect(a, &QAction::triggered, this, [this, command] { Guarded([this, command] { (this->*command)(); }); });
+        connect(a, &QAction::triggered, this, [this, command] {
+            Guarded([this, command] { (this->*command)(); });
+            Edit1Click();
+        });
         return a;
     };
     abandonAct_ = item(e, "AbandonEdits1", "Abandon Edits", &TMapper::AbandonEdits1Click, QKeySequence("Ctrl+Z"));
@@ -77,6 +80,7 @@ void TMapper::CreateCommandMenus() {
     item(layerMenu_, "Pack1", "&Pack...", &TMapper::Pack1Click);
 
     CreateNodePopup();
+    Edit1Click();
 }
 
 void TMapper::Edit1Click() {

@@ -142,6 +142,7 @@ void TMapper::FormMouseDown(TMouseButton button, TShiftState shift, int x, int y
     case tcCentre: break;
     default: ToolActive = true; break; // zoom, symbol, label, marker, rectangle
     }
+    Edit1Click();
 }
 
 void TMapper::CollectPoint(TMouseButton button, TShiftState shift) {
@@ -183,6 +184,8 @@ void TMapper::FormMouseMove(TShiftState shift, int x, int y) {
     case tcRectangle: RubberBox(x, y, false); break;
     default: break;
     }
+    // Dragging and extending make edits pending.
+    if (tool == tcNode) Edit1Click();
 }
 
 void TMapper::DragSelection(TShiftState shift, int x, int y) {
@@ -262,6 +265,7 @@ void TMapper::FormMouseUp(TMouseButton, TShiftState shift, int x, int y) {
     default: EndTool(); break; // symbol, label, marker, rectangle
     }
     WindowCanvas().Pen.Mode = PenMode::Copy;
+    Edit1Click();
 }
 
 // --- Selection ---
@@ -382,6 +386,7 @@ void TMapper::EndToolWork() {
         Selected = false;
     }
     JoinMarked = false;
+    Edit1Click();
 }
 
 // --- Keys ---
@@ -428,6 +433,7 @@ void TMapper::FormKeyDown(uint16_t& key, TShiftState) {
         break;
     default: break;
     }
+    Edit1Click();
 }
 
 } // namespace tsy
