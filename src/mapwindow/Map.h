@@ -345,7 +345,8 @@ class TMapper : public QWidget, public TWorldWindow, public TMapWindowSurface {
     void AbandonEdits1Click();
 
     // --- Edit commands (MapEditCommands.cpp) ---
-    // Enabling of the Edit menu, computed each time it opens.
+    // Enabling of the Edit menu and so of its shortcuts: computed when it opens, and again
+    // whenever input, a command or another window changed the selection or node editing.
     void Edit1Click();
     QMenu* EditMenu() const { return editMenu_; }
     // Link items join the Edit menu before this one.

@@ -110,7 +110,9 @@ void TMapper::EndTool() {
         break;
     }
     case tcSelect: CommitMove(); break;
-    default: break; // zoom, centre and node do their work on release
+    case tcZoomIn:
+    case tcZoomOut: DrawBox(AnchorPt, LastPt); break; // cancelled: the release zooms no more
+    default: break; // centre and node do their work on release
     }
 }
 

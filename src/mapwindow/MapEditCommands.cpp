@@ -35,7 +35,10 @@ void TMapper::CreateCommandMenus() {
         QAction* a = menu->addAction(caption);
         a->setObjectName(name);
         if (!key.isEmpty()) a->setShortcut(key);
-        connect(a, &QAction::triggered, this, [this, command] { Guarded([this, command] { (this->*command)(); }); });
+        connect(a, &QAction::triggered, this, [this, command] {
+            Guarded([this, command] { (this->*command)(); });
+            Edit1Click();
+        });
         return a;
     };
     CreateUndoItems(e);
@@ -79,6 +82,7 @@ void TMapper::CreateCommandMenus() {
     item(layerMenu_, "Pack1", "&Pack...", &TMapper::Pack1Click);
 
     CreateNodePopup();
+    Edit1Click();
 }
 
 void TMapper::Edit1Click() {

@@ -439,6 +439,7 @@ void TMapper::EndNodeEditing() {
     JoinObject.reset();
     SelObject.reset();
     if (had) InvalidateAll();
+    Edit1Click();
 }
 
 void TMapper::SelectionViewChanged() {
@@ -467,7 +468,10 @@ void TMapper::CreateNodePopup() {
     nodePopup_ = new QMenu(this);
     auto add = [this](const QString& text, void (TMapper::*cmd)(), const QKeySequence& key = {}) {
         QAction* a = nodePopup_->addAction(text);
-        connect(a, &QAction::triggered, this, [this, cmd] { Guarded([this, cmd] { (this->*cmd)(); }); });
+        connect(a, &QAction::triggered, this, [this, cmd] {
+            Guarded([this, cmd] { (this->*cmd)(); });
+            Edit1Click();
+        });
         if (!key.isEmpty()) {
             // The keys work while the window has the focus, also with the menu closed.
             a->setShortcut(key);
@@ -589,6 +593,7 @@ void TMapper::DropSelectionInLayer(int layer) {
         SelObject.reset();
         InvalidateScreenRect(r, false);
     }
+    Edit1Click();
 }
 
 } // namespace tsy

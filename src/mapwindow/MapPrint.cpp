@@ -12,12 +12,20 @@ namespace tsy {
 Bitmap TMapper::RenderMapArea() {
     Bitmap bitmap(MapWidth(), MapHeight());
     if (bitmap.Empty()) return bitmap;
+    // The paint leaves out a node-edited object, whose outline stands for it on screen. As
+    // stored it is painted in its place in the drawing order; with edits pending it is drawn
+    // over the rest as edited so far (the paint has drawn its name, a label's text, already).
+    const bool edited = Selected && NodeEditing && EditsPending && SelObject;
+    struct Keep {
+        bool& flag;
+        bool was;
+        ~Keep() { flag = was; }
+    } keep{Selected, Selected};
+    Selected = edited;
     {
         ImageCanvas canvas(bitmap);
         PaintMap(canvas, {0, 0, bitmap.Width(), bitmap.Height()}, false);
-        // The paint leaves out a node-edited object, whose outline stands for it on screen;
-        // the picture shows it as edited so far (its name is already there).
-        if (Selected && NodeEditing && SelObject && SelObject->Kind() != okMarkerScaled)
+        if (edited && SelObject->Kind() != okMarkerScaled && SelObject->Kind() != okLabel)
             SelObject->Draw(canvas, View, HotSpotsOn, false, Font{});
     }
     return bitmap;

@@ -118,16 +118,14 @@ void TMapper::FormMouseDown(TMouseButton button, TShiftState shift, int x, int y
         ShowNodePopup(x, y);
         return;
     }
-    if ((shift & ssCtrl) && (shift & ssLeft)) {
-        SnapToNode(x, y);
-    } else if (tools::PointTool && DrawingGridShown()) {
-        if ((tool == tcNode || CollectsPoints(tool)) && ToolActive) {
-            DrawBand(AnchorPt, LastPt);
-            SnapToGrid(x, y);
-            DrawBand(AnchorPt, Pt(x, y));
-        } else {
-            SnapToGrid(x, y);
-        }
+    const bool toNode = (shift & ssCtrl) && (shift & ssLeft);
+    if (toNode || (tools::PointTool && DrawingGridShown())) {
+        // The rubber band follows the press to where it snaps.
+        const bool band = (tool == tcNode || CollectsPoints(tool)) && ToolActive;
+        if (band) DrawBand(AnchorPt, LastPt);
+        if (toNode) SnapToNode(x, y);
+        else SnapToGrid(x, y);
+        if (band) DrawBand(AnchorPt, Pt(x, y));
     }
     AnchorPt = Pt(x, y);
     CrossAt(shift, x, y);
@@ -145,6 +143,7 @@ void TMapper::FormMouseDown(TMouseButton button, TShiftState shift, int x, int y
     case tcCentre: break;
     default: ToolActive = true; break; // zoom, symbol, label, marker, rectangle
     }
+    Edit1Click();
 }
 
 void TMapper::CollectPoint(TMouseButton button, TShiftState shift) {
@@ -186,6 +185,8 @@ void TMapper::FormMouseMove(TShiftState shift, int x, int y) {
     case tcRectangle: RubberBox(x, y, false); break;
     default: break;
     }
+    // Dragging and extending make edits pending.
+    if (tool == tcNode) Edit1Click();
 }
 
 void TMapper::DragSelection(TShiftState shift, int x, int y) {
@@ -265,6 +266,7 @@ void TMapper::FormMouseUp(TMouseButton, TShiftState shift, int x, int y) {
     default: EndTool(); break; // symbol, label, marker, rectangle
     }
     WindowCanvas().Pen.Mode = PenMode::Copy;
+    Edit1Click();
 }
 
 // --- Selection ---
@@ -386,6 +388,7 @@ void TMapper::EndToolWork() {
         Selected = false;
     }
     JoinMarked = false;
+    Edit1Click();
 }
 
 // --- Keys ---
@@ -432,6 +435,7 @@ void TMapper::FormKeyDown(uint16_t& key, TShiftState) {
         break;
     default: break;
     }
+    Edit1Click();
 }
 
 } // namespace tsy

@@ -268,6 +268,8 @@ void TLayerControl::Exchange(int i) {
                                     ? world.MapLayers.Strings(world.DrawingLayer)
                                     : std::string();
     const int selected = SelectedLayer();
+    // Selections and node edits name their layer by index, which is about to change.
+    for (TMapper* m : host_.MapWindows()) m->EndNodeEditing();
     loading_ = true;
     QListWidgetItem* item = Layerlist->takeItem(j);
     Layerlist->insertItem(i, item);

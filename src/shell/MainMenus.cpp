@@ -260,6 +260,8 @@ void TMainForm::DocumentChanged(QMdiSubWindow* frame) {
     const bool map = MapperOf(frame) != nullptr;
     for (QAction* slot : mapButtons_)
         slot->setVisible(map);
+    // Another window may have filled the object clipboard since: Paste's key follows it.
+    if (TMapper* mapper = MapperOf(frame)) mapper->Edit1Click();
     File1Click();
     ActiveFormChange();
     emit DocumentActivated(frame);

@@ -460,6 +460,43 @@ TEST_F(EditCommandsTest, MenuEnablingFollowsTheStateWhenItOpens) {
     }
 }
 
+TEST_F(EditCommandsTest, EnablingFollowsEveryChangeWithoutTheMenuOpening) {
+    const std::string file = Layer("a.lym");
+    AddRectObject(file, {50, 50, 150, 100}, 0x00FF00);
+    AddLine(file, {{200, 200}, {260, 200}, {320, 200}});
+    auto m = Window();
+    GuiDriver g(*m);
+    // The keys Ctrl+X, Ctrl+C, Ctrl+Z and Ctrl+V act only while their items are enabled.
+    struct Step {
+        const char* name;
+        std::function<void()> run;
+        bool cut, abandon, paste;
+    };
+    const Step steps[] = {
+        {"a new window", [] {}, false, false, false},
+        {"a click on the box", [&] { g.Click(100, 75); }, true, false, false},
+        {"Copy", [&] { m->CopyAction()->trigger(); }, true, false, true},
+        {"a click on nothing", [&] { g.Click(380, 20); }, false, false, true},
+        {"a node dragged", [&] {
+             SetCurrentTool(tcNode);
+             g.Click(260, 200);
+             g.Press(260, 200);
+             g.Move(260, 230, Qt::LeftButton);
+         }, true, true, true},
+        {"the drag released", [&] { g.Release(260, 230); }, true, true, true},
+        {"Ctrl+Z", [&] { m->AbandonEditsAction()->trigger(); }, true, false, true},
+        {"another tool", [&] { m->EndToolWork(); }, false, false, true},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.name);
+        s.run();
+        EXPECT_EQ(m->CutAction()->isEnabled(), s.cut);
+        EXPECT_EQ(m->CopyAction()->isEnabled(), s.cut);
+        EXPECT_EQ(m->AbandonEditsAction()->isEnabled(), s.abandon);
+        EXPECT_EQ(m->PasteAction()->isEnabled(), s.paste);
+    }
+}
+
 TEST_F(EditCommandsTest, ExportRescaleAndChangeViewAreNotYetImplemented) {
     Layer("a.lym");
     auto m = Window();

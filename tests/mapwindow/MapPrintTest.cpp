@@ -59,21 +59,26 @@ TEST_F(MapPrintTest, MapFillsThePageWidthAndThreeQuartersOfItHigh) {
 TEST_F(MapPrintTest, ANodeEditedObjectIsPrintedAsEdited) {
     tools::ResetToolState();
     SetCurrentTool(tcNode);
+    // The colour on paper at map pixel (x, y).
+    auto printed = [&](int x, int y) {
+        auto job = PrintJob::ToPdf(dir.File("map.pdf"), "map");
+        m->PrintMapTo(*job);
+        const QImage page = static_cast<ImageCanvas&>(job->Page()).Image().copy();
+        job->End();
+        const double k = job->PageWidth() / 400.0;
+        return ColorFromPixel(page.pixel(int(x * k), int(y * k)));
+    };
     GuiDriver g(*m);
-    // The rectangle's top-left corner dragged from (0, 0) to (100, 100), not yet saved.
     g.Click(0, 0);
+    ASSERT_TRUE(m->NodeEditing);
+    EXPECT_EQ(printed(50, 50), 0x0000FF);
+    // The rectangle's top-left corner dragged from (0, 0) to (100, 100), not yet saved.
     g.Press(0, 0);
     g.Move(100, 100, Qt::LeftButton);
     g.Release(100, 100);
     ASSERT_TRUE(m->EditsPending);
-    auto job = PrintJob::ToPdf(dir.File("map.pdf"), "map");
-    m->PrintMapTo(*job);
-    const QImage page = static_cast<ImageCanvas&>(job->Page()).Image().copy();
-    job->End();
-    const double k = job->PageWidth() / 400.0;
-    auto colour = [&](int x, int y) { return ColorFromPixel(page.pixel(int(x * k), int(y * k))); };
-    EXPECT_EQ(colour(50, 50), 0xFFFFFF);
-    EXPECT_EQ(colour(200, 200), 0x0000FF);
+    EXPECT_EQ(printed(50, 50), 0xFFFFFF);
+    EXPECT_EQ(printed(200, 200), 0x0000FF);
     tools::ResetToolState();
 }
 

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
+#include <functional>
 
 #include "ToolsFixture.h"
 #include "platform/qt/ImageCanvas.h"
@@ -129,6 +130,39 @@ TEST_F(ToolsTest, GridSnapsPressesAndCtrlSnapsToANodeWithABeep) {
     objs = Objects();
     ASSERT_EQ(objs.size(), 2u);
     EXPECT_EQ(Nodes(*objs[1]), (Points{World(100, 100), World(12, 12)}));
+}
+
+TEST_F(ToolsTest, NoRubberBandOutlivesItsGesture) {
+    struct Gesture {
+        const char* name;
+        std::function<void()> run;
+    };
+    const Gesture gestures[] = {
+        {"Ctrl-snap to a node", [&] {
+             SetCurrentTool(tcLine);
+             ClickAt(100, 100);
+             ClickAt(13, 9, Qt::LeftButton, Qt::ControlModifier); // snaps to the node (12, 12)
+             gui->Key(Qt::Key_Escape);
+         }},
+        {"Esc during a zoom drag", [&] {
+             SetCurrentTool(tcZoomIn);
+             gui->Press(50, 50);
+             gui->Move(150, 70, Qt::LeftButton);
+             gui->Key(Qt::Key_Escape);
+             gui->Release(150, 70);
+         }},
+    };
+    AddRectObject(layer, {60, 60, 120, 120}, kBlue);
+    for (const Gesture& g : gestures) {
+        SCOPED_TRACE(g.name);
+        Repaint();
+        g.run();
+        // What the window shows is what a full repaint shows.
+        const QImage shown = gui->Surface().copy();
+        Repaint();
+        EXPECT_TRUE(gui->Surface() == shown);
+    }
+    EXPECT_EQ(w->View.ScaleDen, 417 * Scale); // the cancelled zoom did not zoom
 }
 
 TEST_F(ToolsTest, ShiftShowsACrosshairForEveryToolButSelect) {

@@ -1,8 +1,12 @@
 // The layer commands of the main window and the map windows' displayed layers.
 #include <QWidget>
+#include <functional>
 
 #include "MainFixture.h"
+#include "palettes/Layerctl.h"
+#include "palettes/PaletteHost.h"
 #include "platform/System.h"
+#include "support/GuiDriver.h"
 #include "world/Backdrop.h"
 
 namespace tsy::test {
@@ -269,6 +273,62 @@ TEST_F(MainLayers, EndingEditsErasesTheSelectionMarks) {
     newer->DrawSelection();
     AddMapLayer("c.lym");
     EXPECT_FALSE(newer->Selected);
+}
+
+// The layer control dialog's view of the main window.
+class FormPaletteHost final : public TPaletteHost {
+  public:
+    explicit FormPaletteHost(TMainForm& f) : form(f) {}
+    TMainForm& form;
+    Tworld& World() override { return form.World(); }
+    TMapper* ActiveMapWindow() override { return form.CurrentMapWindow(); }
+    std::vector<TMapper*> MapWindows() override { return form.MapWindows(); }
+    bool PaletteShown() const override { return false; }
+    void SetPaletteShown(bool) override {}
+    std::string WorldFileName() const override { return ""; }
+    void SaveWorld() override {}
+};
+
+TEST_F(MainLayers, NoSelectionOutlivesAChangeOfLayerIndices) {
+    auto addLayer = [&](const std::string& name, int32_t at) {
+        MakeMapLayer(File(name), at, at);
+        form->AddLayerFile(File(name));
+    };
+    addLayer("a.lym", 1000);
+    addLayer("b.lym", 3000);
+    TMapper* map = Maps()[0];
+    FormPaletteHost paletteHost(*form);
+    struct Change {
+        const char* name;
+        std::function<void()> run;
+    };
+    const Change changes[] = {
+        {"add", [&] { addLayer("c.lym", 5000); }},
+        {"remove", [&] { form->RemoveLayerFile(File("c.lym")); }},
+        {"exchange", [&] {
+             TLayerControl dlg(*map, paletteHost);
+             dlg.FormShow();
+             dlg.Layerlist->setCurrentRow(World().MapLayers.IndexOf(File("a.lym")));
+             dlg.UpArrowClick();
+         }},
+        {"pack", [&] {
+             AnswerChooser(File("a.lym"));
+             map->Pack1Click();
+         }},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.name);
+        GuiDriver g(*map);
+        const ScreenPoint p = WorldPointToScreen({1000, 1000}, map->View);
+        g.Click(p.x, p.y);
+        ASSERT_TRUE(map->Selected);
+        c.run();
+        EXPECT_FALSE(map->Selected);
+        // Delete has nothing to hit, in that layer or another.
+        g.Key(Qt::Key_Delete);
+        EXPECT_EQ(ReadLayerObjects(File("a.lym")).size(), 1u);
+        EXPECT_EQ(ReadLayerObjects(File("b.lym")).size(), 1u);
+    }
 }
 
 TEST_F(MainLayers, SaveLayerAsOffersOnlyMapLayers) {

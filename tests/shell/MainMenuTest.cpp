@@ -1,12 +1,14 @@
 // The main window's menus, their enabling and merging, the speed bar and the palettes.
 #include <QAction>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolButton>
 
 #include "MainFixture.h"
 #include "mapwindow/ToolState.h"
+#include "support/GuiDriver.h"
 
 namespace tsy::test {
 
@@ -176,6 +178,28 @@ TEST_F(MainMenus, MapWindowMenusMergeBetweenFileAndOptions) {
     form->CloseDocumentWindows();
     EXPECT_EQ(Titles(form->MenuBarMenus()),
               (std::vector<std::string>{"&File", "&Options", "&Window", "&Help"}));
+}
+
+TEST_F(MainMenus, PasteIsEnabledInAWindowActivatedAfterACopyElsewhere) {
+    AddMapLayer("a.lym");
+    TMapper* first = Maps()[0];
+    TMapper* second = form->NewMapWindow();
+    QMdiSubWindow* firstFrame = nullptr;
+    for (QMdiSubWindow* f : form->DocumentFrames())
+        if (form->MapperOf(f) == first) firstFrame = f;
+    ASSERT_TRUE(firstFrame);
+    form->MdiArea()->setActiveSubWindow(firstFrame);
+    ASSERT_EQ(form->MapperOf(form->ActiveDocument()), first);
+    const ScreenPoint p = WorldPointToScreen({1000, 1000}, first->View);
+    GuiDriver(*first).Click(p.x, p.y);
+    ASSERT_TRUE(first->Selected);
+    first->CopyAction()->trigger();
+    ASSERT_TRUE(form->ClipObject());
+    EXPECT_FALSE(second->PasteAction()->isEnabled());
+    form->MdiArea()->activateNextSubWindow();
+    ASSERT_EQ(form->MapperOf(form->ActiveDocument()), second);
+    // Ctrl+V in the window now in front pastes what the other one copied.
+    EXPECT_TRUE(second->PasteAction()->isEnabled());
 }
 
 TEST_F(MainMenus, SpeedBarAndItsMapButtons) {
