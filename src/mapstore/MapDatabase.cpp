@@ -301,7 +301,15 @@ void TMapDatabase::BringToFront(uint16_t& n, TMapObj& obj) {
     // The new entry goes in before the old one dies, so a failure never loses the object.
     const uint16_t front = AppendEntry(obj, false);
     if (old.DataPos > 0) old.DataPos = -old.DataPos;
-    WriteEntryAt(pos, n, old);
+    try {
+        WriteEntryAt(pos, n, old);
+    } catch (...) {
+        // The old entry still lives: the new one dies again, so the object is there once.
+        TObjEntry dead = obj.Entry;
+        if (dead.DataPos > 0) dead.DataPos = -dead.DataPos;
+        WriteEntryAt(EntryPos(front), front, dead);
+        throw;
+    }
     n = front;
     Dirty = true;
 }

@@ -126,8 +126,6 @@ TEST_F(MapLayerFaults, EveryEditSurvivesEachFailingTransfer) {
             SCOPED_TRACE(std::string(c.name) + (kind == Transfer::Read ? ", read" : ", write"));
             auto after = original;
             c.done(after);
-            auto twice = original;
-            if (std::string(c.name) == "bring to front") twice[65] = "N2";
             const int failures = test::ForEachFailure(
                 kind, dialogs,
                 [&] {
@@ -138,9 +136,9 @@ TEST_F(MapLayerFaults, EveryEditSurvivesEachFailingTransfer) {
                 },
                 [&](const FaultRun& run) {
                     const auto live = Live();
-                    // Either the edit went through whole, or the layer is as it was (or, for a
-                    // move to the front, holds the object twice rather than lose it).
-                    EXPECT_TRUE(live == original || live == after || live == twice)
+                    // Either the edit went through whole, or the layer is as it was: a move to
+                    // the front never leaves the object twice.
+                    EXPECT_TRUE(live == original || live == after)
                         << "n = " << run.Nth << ": " << run.Shown;
                     if (!run.Threw) {
                         EXPECT_EQ(live, after) << "n = " << run.Nth;
