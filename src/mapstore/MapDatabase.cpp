@@ -314,18 +314,27 @@ void TMapDatabase::BringToFront(uint16_t& n, TMapObj& obj) {
     Dirty = true;
 }
 
-void TMapDatabase::CopyAllTo(TMapDatabase& dest) {
+int TMapDatabase::CopyAllTo(TMapDatabase& dest) {
     const int32_t count = Header.Count; // dest may be this very file
+    int unreadable = 0;
     for (int32_t n = 1; n <= count; ++n) {
-        TObjEntry e;
-        if (!ReadEntry(static_cast<uint16_t>(n), e)) break;
-        if (!e.Live()) continue;
-        auto obj = ConstructByClass(e.Kind);
-        obj->Entry = e;
-        ReadObjectData(*obj);
+        std::unique_ptr<TMapObj> obj;
+        // One damaged entry or record costs that object alone; the caller tells the user.
+        try {
+            TObjEntry e;
+            if (!ReadEntry(static_cast<uint16_t>(n), e)) break;
+            if (!e.Live()) continue;
+            obj = ConstructByClass(e.Kind);
+            obj->Entry = e;
+            ReadObjectData(*obj);
+        } catch (const EError&) {
+            ++unreadable;
+            continue;
+        }
         // Dropping objects silently would pass a partial copy off as complete.
         if (dest.AddObject(*obj) == 0) throw ERangeError();
     }
+    return unreadable;
 }
 
 } // namespace tsy

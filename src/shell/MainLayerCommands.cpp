@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "lineops/Pack.h"
 #include "mapstore/MapDatabase.h"
 #include "mapwindow/Map.h"
 #include "platform/Dialogs.h"
@@ -130,11 +131,15 @@ void TMainForm::SaveLayerAs1Click() {
 void TMainForm::SaveLayerCopy(const std::string& layerFile, const std::string& newFile) {
     // Copying a file onto itself would append every object to its own index.
     if (SameFile(newFile, layerFile)) return;
-    TMapDatabase dest(newFile);
-    TMapDatabase source(layerFile, TMapDatabase::OpenMode::ReadOnly);
-    source.CopyAllTo(dest);
-    source.Close();
-    dest.Close();
+    int unreadable = 0;
+    {
+        TMapDatabase dest(newFile);
+        TMapDatabase source(layerFile, TMapDatabase::OpenMode::ReadOnly);
+        unreadable = source.CopyAllTo(dest);
+        source.Close();
+        dest.Close();
+    }
+    if (unreadable > 0) Warn(NotCopiedText(unreadable));
 }
 
 void TMainForm::MapLayerInserted(int index) {
