@@ -54,16 +54,19 @@ void ScaleEntryExtent(const TViewTransform& view, TObjEntry& e) {
 void SetPixelExtent(const ScreenRect& s, TObjEntry& e) {
     const auto w = static_cast<int16_t>(s.Right - s.Left), h = static_cast<int16_t>(s.Bottom - s.Top);
     switch (e.Kind) {
+    // Symbols and markers are stored as boxes about their anchor; every side is set, so none
+    // keeps the world units of a view.
     case okSymbol:
-        e.Bounds.Right = Add32(w / 2, e.Anchor.X);
+        e.Bounds = {Add32(-(w / 2), e.Anchor.X), Add32(-(w / 2), e.Anchor.Y), Add32(w / 2, e.Anchor.X),
+                    Add32(w / 2, e.Anchor.Y)};
         break;
     case okLabel:
         e.Bounds.Right = Add32(w, e.Bounds.Left);
         e.Bounds.Bottom = Add32(h, e.Bounds.Top);
         break;
     case okMarker:
-        e.Bounds.Right = Add32(w / 2, e.Anchor.X);
-        e.Bounds.Bottom = Add32(h / 2, e.Anchor.Y);
+        e.Bounds = {Add32(-(w / 2), e.Anchor.X), Add32(-(h / 2), e.Anchor.Y), Add32(w / 2, e.Anchor.X),
+                    Add32(h / 2, e.Anchor.Y)};
         break;
     default:
         break;

@@ -45,7 +45,8 @@ template <class ToWorld> void ScaleEntryExtentWith(ToWorld&& toWorld, TObjEntry&
     }
 }
 
-// The reverse, from a rectangle in pixels.
+// The reverse, from a rectangle in pixels that holds a new size (a restyled symbol or label);
+// a rewrite that keeps the size takes TMapObj::StoredEntry instead.
 void SetPixelExtent(const ScreenRect& screenRect, TObjEntry& entry);
 
 // Touching edges meet.

@@ -310,27 +310,44 @@ void TMapDatabase::BringToFront(uint16_t& n, TMapObj& obj) {
     if (pos < 0 || !ReadEntry(n, old)) throw ERangeError();
     // The new entry goes in before the old one dies, so a failure never loses the object.
     const uint16_t front = AppendEntry(obj, false);
-    // The count that shows the new entry reaches the file before the old one dies: a stop
-    // between them leaves the object twice, never lost.
-    WriteHeader();
     if (old.DataPos > 0) old.DataPos = -old.DataPos;
-    WriteEntryAt(pos, n, old);
+    try {
+        // The count that shows the new entry reaches the file before the old one dies: a stop
+        // between them leaves the object twice, never lost.
+        WriteHeader();
+        WriteEntryAt(pos, n, old);
+    } catch (...) {
+        // The old entry still lives: the new one dies again, so the object is there once.
+        TObjEntry dead = obj.Entry;
+        if (dead.DataPos > 0) dead.DataPos = -dead.DataPos;
+        WriteEntryAt(EntryPos(front), front, dead);
+        throw;
+    }
     n = front;
     Dirty = true;
 }
 
-void TMapDatabase::CopyAllTo(TMapDatabase& dest) {
+int TMapDatabase::CopyAllTo(TMapDatabase& dest) {
     const int32_t count = Header.Count; // dest may be this very file
+    int unreadable = 0;
     for (int32_t n = 1; n <= count; ++n) {
-        TObjEntry e;
-        if (!ReadEntry(static_cast<uint16_t>(n), e)) break;
-        if (!e.Live()) continue;
-        auto obj = ConstructByClass(e.Kind);
-        obj->Entry = e;
-        ReadObjectData(*obj);
+        std::unique_ptr<TMapObj> obj;
+        // One damaged entry or record costs that object alone; the caller tells the user.
+        try {
+            TObjEntry e;
+            if (!ReadEntry(static_cast<uint16_t>(n), e)) break;
+            if (!e.Live()) continue;
+            obj = ConstructByClass(e.Kind);
+            obj->Entry = e;
+            ReadObjectData(*obj);
+        } catch (const EError&) {
+            ++unreadable;
+            continue;
+        }
         // Dropping objects silently would pass a partial copy off as complete.
         if (dest.AddObject(*obj) == 0) throw ERangeError();
     }
+    return unreadable;
 }
 
 } // namespace tsy

@@ -80,10 +80,11 @@ public:
     bool LoadObject(uint16_t n, std::unique_ptr<TMapObj>& obj);
     void DeleteObject(uint16_t n);
     // Gives obj (the object of entry n) a new last entry sharing its record; n becomes the new
-    // number, 0 when the index is full.
+    // number, 0 when the index is full. After a failure the object lives under n alone.
     void BringToFront(uint16_t& n, TMapObj& obj);
-    // Appends every live object to dest, in entry order.
-    void CopyAllTo(TMapDatabase& dest);
+    // Appends every live object that can be read to dest, in entry order; returns how many
+    // objects were left out because their entry or record could not be read.
+    [[nodiscard]] int CopyAllTo(TMapDatabase& dest);
 
     int32_t Count() const { return Header.Count; }
     const TLongRect& Extent() const { return Header.Extent; }

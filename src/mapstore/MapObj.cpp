@@ -271,7 +271,39 @@ void TMapObj::DrawHotSpotFrame(Canvas& canvas, PenMode mode, int left, int top, 
 
 void TMapObj::TakeCurrentStyle(const TViewTransform&) { Entry.Level = CurrentLevel; }
 
-void TMapObj::ScaleExtent(const TViewTransform& view) { ScaleEntryExtent(view, Entry); }
+namespace {
+bool HasPixelExtent(uint8_t kind) { return kind == okSymbol || kind == okLabel || kind == okMarker; }
+// Entries from damaged files may hold any values; sums wrap as the store's own do.
+int32_t Wrap32(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v))); }
+} // namespace
+
+void TMapObj::ScaleExtent(const TViewTransform& view) {
+    if (HasPixelExtent(Entry.Kind)) pixelExtent_ = {true, Entry.Kind, Entry.Anchor, Entry.Bounds};
+    ScaleEntryExtent(view, Entry);
+}
+
+TObjEntry TMapObj::StoredEntry() const {
+    TObjEntry e = Entry;
+    const KeptPixelExtent& k = pixelExtent_;
+    if (!k.Kept || k.Kind != e.Kind) return e;
+    TLongRect& b = e.Bounds;
+    if (e.Kind == okLabel) {
+        b.Right = Wrap32(int64_t{b.Left} + k.Bounds.Right - k.Bounds.Left);
+        b.Bottom = Wrap32(int64_t{b.Top} + k.Bounds.Bottom - k.Bounds.Top);
+    } else {
+        const int64_t dx = int64_t{e.Anchor.X} - k.Anchor.X, dy = int64_t{e.Anchor.Y} - k.Anchor.Y;
+        b = {Wrap32(k.Bounds.Left + dx), Wrap32(k.Bounds.Top + dy), Wrap32(k.Bounds.Right + dx),
+             Wrap32(k.Bounds.Bottom + dy)};
+    }
+    return e;
+}
+
+void TMapObj::SetPixelSize(int width, int height) {
+    KeptPixelExtent& k = pixelExtent_;
+    if (!k.Kept || k.Kind != okLabel) return;
+    k.Bounds.Right = Wrap32(int64_t{k.Bounds.Left} + width);
+    k.Bounds.Bottom = Wrap32(int64_t{k.Bounds.Top} + height);
+}
 
 void TMapObj::SetNode(int, TLongPoint) {}
 void TMapObj::DeleteNode(int) {}

@@ -44,7 +44,8 @@ public:
                       const Font& nameFont) = 0;
     virtual void TakeCurrentStyle(const TViewTransform& view);
     virtual void MakeStyleCurrent() = 0;
-    // Converts a pixel-unit extent into world units for view (symbols, labels, markers).
+    // Converts a pixel-unit extent into world units for view (symbols, labels, markers) and
+    // keeps the pixel extent for StoredEntry.
     virtual void ScaleExtent(const TViewTransform& view);
     virtual void SetNode(int i, TLongPoint p);
     virtual void DeleteNode(int i);
@@ -61,6 +62,13 @@ public:
     TObjKind Kind() const { return static_cast<TObjKind>(Entry.Kind); }
     bool HasLinks() const { return Entry.LinkPos > 0; }
 
+    // The entry as its layer file holds it: after ScaleExtent, the pixel extent kept then,
+    // moved with the anchor (a label's with its top-left corner). A screen rectangle rebuilt
+    // from the world extent is off by a pixel now and then, so this is what rewrites store.
+    TObjEntry StoredEntry() const;
+    // A label's new size in pixels (after its text changed), for StoredEntry.
+    void SetPixelSize(int width, int height);
+
 protected:
     // Screen point of a world point for view.
     static ScreenPoint ToScreen(TLongPoint p, const TViewTransform& view);
@@ -72,6 +80,15 @@ protected:
     static void DrawHotSpotFrame(Canvas& canvas, PenMode mode, int left, int top, int right, int bottom);
     void WriteName(ByteWriter& w) const;
     void ReadName(FileStream& stream);
+
+private:
+    // The pixel-unit extent ScaleExtent found, for the kind it was found for.
+    struct KeptPixelExtent {
+        bool Kept = false;
+        uint8_t Kind = 0;
+        TLongPoint Anchor;
+        TLongRect Bounds;
+    } pixelExtent_;
 };
 
 class TMapSymbol : public TMapObj {

@@ -150,6 +150,11 @@ void TMapper::CommitMove() {
     DrawSelection();
     TObjEntry& e = SelObject->Entry;
     const ScreenRect r0 = ScreenBounds(e.Bounds, View);
+    // Back from the screen the corner would land up to half a pixel away: no move, no change.
+    if (SelRect.Left == r0.Left && SelRect.Top == r0.Top) {
+        DrawSelection();
+        return;
+    }
     const TLongPoint to = ScreenToWorld(SelRect.Left, SelRect.Top);
     const int32_t dx = to.X - e.Bounds.Left, dy = to.Y - e.Bounds.Top;
     e.Anchor.X += dx;
@@ -158,9 +163,7 @@ void TMapper::CommitMove() {
     {
         // Points of lines and regions are relative to the anchor: the entry alone moves them.
         TMapDatabase db(World().MapLayers.Strings(SelLayer));
-        TObjEntry stored = e;
-        SetPixelExtent(SelRect, stored);
-        db.WriteEntry(SelIndex, stored);
+        db.WriteEntry(SelIndex, SelObject->StoredEntry());
         db.Dirty = true;
         db.Close();
     }

@@ -197,7 +197,7 @@ void TMapper::BringToFront1Click() {
     {
         TMapDatabase db(LayerFile(SelLayer));
         const TObjEntry keep = SelObject->Entry;
-        SetPixelExtent(SelRect, SelObject->Entry);
+        SelObject->Entry = SelObject->StoredEntry();
         uint16_t n = SelIndex;
         db.BringToFront(n, *SelObject);
         SelObject->Entry = keep;
@@ -220,10 +220,8 @@ void TMapper::GMOnlyToggle1Click() {
     TObjEntry& e = SelObject->Entry;
     e.GMOnly = e.GMOnly ? 0 : 1;
     {
-        TObjEntry stored = e;
-        SetPixelExtent(SelRect, stored);
         TMapDatabase db(LayerFile(SelLayer));
-        db.WriteEntry(SelIndex, stored);
+        db.WriteEntry(SelIndex, SelObject->StoredEntry());
         db.Dirty = true;
         db.Close();
     }
@@ -271,6 +269,7 @@ void TMapper::EditObjectName1Click() {
         InvalidateScreenRect(Inflated(SelRect), false);
         SelRect.Right = SelRect.Left + c.TextWidth(name);
         SelRect.Bottom = SelRect.Top + c.TextHeight(name);
+        SelObject->SetPixelSize(SelRect.Width(), SelRect.Height());
         c.Font = keep;
     }
     DrawSelection();

@@ -11,6 +11,7 @@
 #include "mapstore/MapDatabase.h"
 #include "mapwindow/Map.h"
 #include "mapwindow/MapHost.h"
+#include "mapwindow/ToolState.h"
 #include "notes/NoteStore.h"
 #include "platform/Dialogs.h"
 #include "platform/Errors.h"
@@ -93,8 +94,7 @@ TLinkTarget FileTarget(const std::string& name) {
 
 // The selected object's entry back into its layer file, with its stored pixel extent.
 void WriteSelectedEntry(TMapper& m) {
-    TObjEntry entry = m.SelObject->Entry;
-    SetPixelExtent(m.SelRect, entry);
+    const TObjEntry entry = m.SelObject->StoredEntry();
     TMapDatabase db(m.World().MapLayers.Strings(m.SelLayer));
     const TLongRect before = db.Extent();
     db.WriteEntry(m.SelIndex, entry);
@@ -235,6 +235,9 @@ void TMapper::LinkToView() {
 }
 
 void TMapper::FollowLinks() {
+    // The double click's second press is no drag: the chooser taking the activation must not
+    // end it as a move.
+    if (tools::Tool == tcSelect) ToolActive = false;
     TLinkList list = ListLinks(*this);
     if (list.Links.empty()) return;
     int taken = 0;

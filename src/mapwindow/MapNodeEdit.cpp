@@ -394,7 +394,7 @@ void TMapper::SaveNodeEdits() {
     // The stored extent of symbols, labels and markers is in pixels; the window keeps world
     // units for its view.
     const TLongRect world = SelObject->Entry.Bounds;
-    SetPixelExtent(SelRect, SelObject->Entry);
+    SelObject->Entry = SelObject->StoredEntry();
     try {
         TMapDatabase db(LayerFile(SelLayer));
         db.UpdateObject(SelIndex, *SelObject, SelObject->Modified);
@@ -445,7 +445,7 @@ void TMapper::EndNodeEditing() {
 void TMapper::SelectionViewChanged() {
     if (!Selected || !SelObject) return;
     // Pixel extents back to pixels, then world units again for the new view.
-    SetPixelExtent(SelRect, SelObject->Entry);
+    SelObject->Entry = SelObject->StoredEntry();
     SelObject->ScaleExtent(View);
     SelRect = BoundsOnScreen(SelObject->Entry.Bounds);
     SelNameRect = NameBoxOf(*SelObject, SelLayer);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "lineops/Pack.h"
 #include "links/LinkDatabase.h"
 #include "mapstore/MapDatabase.h"
 #include "mapwindow/Map.h"
@@ -135,11 +136,15 @@ void TMainForm::SaveLayerAs1Click() {
 void TMainForm::SaveLayerCopy(const std::string& layerFile, const std::string& newFile) {
     // Copying a file onto itself would append every object to its own index.
     if (files::SameFile(newFile, layerFile)) return;
-    TMapDatabase dest(newFile);
-    TMapDatabase source(layerFile, TMapDatabase::OpenMode::ReadOnly);
-    source.CopyAllTo(dest);
-    source.Close();
-    dest.Close();
+    int unreadable = 0;
+    {
+        TMapDatabase dest(newFile);
+        TMapDatabase source(layerFile, TMapDatabase::OpenMode::ReadOnly);
+        unreadable = source.CopyAllTo(dest);
+        source.Close();
+        dest.Close();
+    }
+    if (unreadable > 0) Warn(NotCopiedText(unreadable));
 }
 
 void TMainForm::MapLayerInserted(int index) {

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <sys/stat.h>
 
+#include <functional>
+
 #include "LineTestUtil.h"
 #include "lineops/Pack.h"
 #include "mapstore/MapDatabase.h"
@@ -298,6 +300,74 @@ TEST_F(EditOps, PackOfADamagedLayerLeavesItAsItWas) {
     EXPECT_EQ(test::ReadFileBytes(layer), junk);
     EXPECT_EQ(files::Find(dir.Path(), "TSY*").size(), 0u);
     EXPECT_EQ(ui.Texts(), std::vector<std::string>{"This file is NOT a Tessany map file"});
+}
+
+TEST_F(EditOps, PackLeavesOutUnreadableObjectsOnlyWhenTheUserAgrees) {
+    struct Case {
+        const char* what;
+        uint16_t damaged;
+        std::function<void(const std::string&, uint16_t)> damage;
+    } cases[] = {
+        {"a record past the end of the file", 2,
+         [](const std::string& f, uint16_t n) {
+             TMapDatabase db(f);
+             TObjEntry e;
+             ASSERT_TRUE(db.ReadEntry(n, e));
+             e.DataPos = 0x7FFFFF00;
+             db.WriteEntry(n, e);
+         }},
+        {"a kind without a class", 3,
+         [](const std::string& f, uint16_t n) {
+             TMapDatabase db(f);
+             TObjEntry e;
+             ASSERT_TRUE(db.ReadEntry(n, e));
+             e.Kind = 9;
+             db.WriteEntry(n, e);
+         }},
+        {"the last record cut short", 4,
+         [](const std::string& f, uint16_t) {
+             const std::string bytes = test::ReadFileBytes(f);
+             test::WriteFileBytes(f, bytes.substr(0, bytes.size() - 5));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        files::Delete(layer);
+        for (int i = 1; i <= 4; ++i) {
+            auto l = MakeLine(Numbered(3, i));
+            l->Name = "L" + std::to_string(i);
+            Add(*l);
+        }
+        c.damage(layer, c.damaged);
+        const std::string before = test::ReadFileBytes(layer);
+
+        ui.Messages.clear();
+        ui.Answers = {ModalResult::No};
+        EXPECT_THROW(PackLayer(layer), EAbort);
+        EXPECT_EQ(ui.Texts(), std::vector<std::string>{"1 object of this layer could not be read. Pack the layer without it?"});
+        EXPECT_EQ(test::ReadFileBytes(layer), before);
+        EXPECT_EQ(files::Find(dir.Path(), "TSY*").size(), 0u);
+
+        ui.Answers = {ModalResult::Yes};
+        PackLayer(layer);
+        std::vector<std::string> names;
+        TMapDatabase db(layer, TMapDatabase::OpenMode::ReadOnly);
+        for (uint16_t n = 1; n <= db.Count(); ++n) {
+            std::unique_ptr<TMapObj> o;
+            ASSERT_TRUE(db.LoadObject(n, o));
+            names.push_back(o->Name);
+        }
+        std::vector<std::string> rest{"L1", "L2", "L3", "L4"};
+        rest.erase(rest.begin() + (c.damaged - 1));
+        EXPECT_EQ(names, rest);
+        EXPECT_EQ(files::Find(dir.Path(), "TSY*").size(), 0u);
+    }
+}
+
+TEST(PackTexts, CountObjectsInWords) {
+    EXPECT_EQ(PackLeavesOutQuestion(3), "3 objects of this layer could not be read. Pack the layer without them?");
+    EXPECT_EQ(NotCopiedText(1), "1 object of this layer could not be read and was not copied.");
+    EXPECT_EQ(NotCopiedText(2), "2 objects of this layer could not be read and were not copied.");
 }
 
 TEST_F(EditOps, PackFailingHalfWayKeepsTheLayerAndRemovesTheCopy) {

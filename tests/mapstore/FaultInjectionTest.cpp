@@ -2,11 +2,13 @@
 // closes the file, and the layer still reads with every object it had.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "mapstore/MapDatabase.h"
 #include "platform/Errors.h"
@@ -140,8 +142,6 @@ TEST_F(MapLayerFaults, EveryEditSurvivesEachFailingTransfer) {
             SCOPED_TRACE(std::string(c.name) + (kind == Transfer::Read ? ", read" : ", write"));
             auto after = original;
             c.done(after);
-            auto twice = original;
-            if (std::string(c.name) == "bring to front") twice[65] = "N2";
             const int failures = test::ForEachFailure(
                 kind, dialogs,
                 [&] {
@@ -152,9 +152,9 @@ TEST_F(MapLayerFaults, EveryEditSurvivesEachFailingTransfer) {
                 },
                 [&](const FaultRun& run) {
                     const auto live = Live();
-                    // Either the edit went through whole, or the layer is as it was (or, for a
-                    // move to the front, holds the object twice rather than lose it).
-                    EXPECT_TRUE(live == original || live == after || live == twice)
+                    // Either the edit went through whole, or the layer is as it was: a move to
+                    // the front never leaves the object twice.
+                    EXPECT_TRUE(live == original || live == after)
                         << "n = " << run.Nth << ": " << run.Shown;
                     if (!run.Threw) {
                         EXPECT_EQ(live, after) << "n = " << run.Nth;
@@ -221,24 +221,34 @@ TEST_F(MapLayerFaults, ReadingNeverChangesTheFileNorGivesAWrongObject) {
 TEST_F(MapLayerFaults, CopyingIntoANewLayer) {
     const std::string copy = dir.File("copy.lym");
     for (Transfer kind : {Transfer::Read, Transfer::Write}) {
+        int unreadable = 0;
         test::ForEachFailure(
             kind, dialogs,
             [&] {
+                unreadable = -1;
                 std::remove(copy.c_str());
                 TMapDatabase src(path, TMapDatabase::OpenMode::ReadOnly);
                 TMapDatabase dest(copy);
-                src.CopyAllTo(dest);
+                unreadable = src.CopyAllTo(dest);
                 dest.Close();
             },
             [&](const FaultRun& run) {
                 EXPECT_EQ(test::ReadFileBytes(path), before) << "n = " << run.Nth;
-                // What was copied before the failure still reads.
+                // What was copied still reads, in order; an object that failed to read is
+                // left out and counted.
                 if (test::ReadFileBytes(copy).size() > 0) {
+                    std::vector<std::string> names, expected;
                     TMapDatabase db(copy, TMapDatabase::OpenMode::ReadOnly);
                     for (int n = 1; n <= db.Count(); ++n) {
                         std::unique_ptr<TMapObj> obj;
                         EXPECT_TRUE(db.LoadObject(static_cast<uint16_t>(n), obj));
-                        EXPECT_EQ(obj->Name, original.at(n));
+                        names.push_back(obj->Name);
+                    }
+                    for (const auto& [n, name] : original)
+                        if (std::find(names.begin(), names.end(), name) != names.end()) expected.push_back(name);
+                    EXPECT_EQ(names, expected) << "n = " << run.Nth;
+                    if (!run.Threw) {
+                        EXPECT_EQ(names.size() + static_cast<size_t>(unreadable), original.size()) << "n = " << run.Nth;
                     }
                 }
             });

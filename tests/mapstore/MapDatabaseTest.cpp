@@ -253,7 +253,7 @@ TEST(TMapDatabase, CopyAllToSkipsDeadEntriesAndKeepsWhatTravels) {
         src.DeleteObject(2);
         src.DeleteObject(4);
         TMapDatabase dest(dir.File("dest.lym"));
-        src.CopyAllTo(dest);
+        EXPECT_EQ(src.CopyAllTo(dest), 0);
         EXPECT_EQ(dest.Count(), 2);
     }
     TMapDatabase dest(dir.File("dest.lym"));

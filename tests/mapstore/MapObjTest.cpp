@@ -142,6 +142,39 @@ TEST_F(MapObjTest, ConstructionValuesPerClass) {
 // ---------------------------------------------------------------------------------------------
 // Data records
 
+TEST_F(MapObjTest, StoredEntryGivesBackThePixelExtentAtEveryZoomAndAfterAMove) {
+    struct Case {
+        uint8_t kind;
+        TLongPoint anchor;
+        TLongRect stored;
+    } cases[] = {
+        {okSymbol, {6950, 6970}, {6945, 6965, 6955, 6975}},
+        {okLabel, {0, 0}, {33007, 6011, 33077, 6027}},
+        {okMarker, {39800, 37500}, {39784, 37484, 39816, 37516}},
+        {okMarkerScaled, {8000, 35000}, {5778, 32778, 10222, 37222}}, // world units already
+        {okRect, {0, 0}, {19003, 5007, 25011, 9013}},
+    };
+    const TViewTransform views[] = {{400, 55555, 0, 0, 0}, {383, 250000000, 0, 0, 0}, {800, 1, 0, 0, 0}};
+    for (const Case& c : cases)
+        for (const TViewTransform& v : views) {
+            auto o = CreateByKind(c.kind);
+            o->Entry.Anchor = c.anchor;
+            o->Entry.Bounds = c.stored;
+            const TObjEntry original = o->Entry;
+            o->ScaleExtent(v);
+            EXPECT_EQ(o->StoredEntry(), original) << int(c.kind) << " at " << v.ScaleDen;
+            // A move shifts anchor and world extent alike; the stored box follows.
+            o->Entry.Anchor.X += 1000;
+            o->Entry.Bounds.Left += 1000;
+            o->Entry.Bounds.Right += 1000;
+            TObjEntry moved = original;
+            moved.Anchor.X += 1000;
+            moved.Bounds.Left += 1000;
+            moved.Bounds.Right += 1000;
+            EXPECT_EQ(o->StoredEntry(), moved) << int(c.kind) << " at " << v.ScaleDen;
+        }
+}
+
 TEST_F(MapObjTest, SymbolRecordWritesSpareAsZero) {
     TMapSymbol s;
     s.Name = "A";

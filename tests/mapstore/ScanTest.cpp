@@ -273,9 +273,10 @@ TEST(Geometry, PixelExtentFromScreenRect) {
         uint8_t kind;
         TLongRect after;
     } cases[] = {
-        {okSymbol, {1, 2, 505, 4}},
+        // Symbols and markers become whole boxes about the anchor: no side keeps world units.
+        {okSymbol, {495, 595, 505, 605}},
         {okLabel, {1, 2, 12, 15}},
-        {okMarker, {1, 2, 505, 606}},
+        {okMarker, {495, 594, 505, 606}},
         {okRect, {1, 2, 3, 4}},
     };
     for (const Case& c : cases) {

@@ -251,6 +251,23 @@ TEST_F(MainLayers, SaveLayerAsCopiesTheObjectsButNotOntoItself) {
     EXPECT_EQ(World().MapLayers.Count(), 1); // the copy is not added
 }
 
+TEST_F(MainLayers, SaveLayerAsCopiesAroundADamagedRecordAndSaysSo) {
+    for (int i = 0; i < 3; ++i) MakeMapLayer(File("a.lym"), 10 * i, 10 * i);
+    {
+        TMapDatabase db(File("a.lym"));
+        TObjEntry e;
+        ASSERT_TRUE(db.ReadEntry(2, e));
+        e.DataPos = 0x7FFFFF00; // past the end of the file
+        db.WriteEntry(2, e);
+    }
+    form->SaveLayerCopy(File("a.lym"), File("copy.lym"));
+    EXPECT_EQ(ui.Texts(), std::vector<std::string>{"1 object of this layer could not be read and was not copied."});
+    const auto copied = ReadLayerObjects(File("copy.lym"));
+    ASSERT_EQ(copied.size(), 2u);
+    EXPECT_EQ(copied[0]->Entry.Anchor, (TLongPoint{0, 0}));
+    EXPECT_EQ(copied[1]->Entry.Anchor, (TLongPoint{20, 20}));
+}
+
 TEST_F(MainLayers, EndingEditsErasesTheSelectionMarks) {
     AddMapLayer("a.lym");
     AddMapLayer("b.lym");
