@@ -319,6 +319,26 @@ TEST_F(WorldFileTest, ReopenedWindowsKeepTheirStacking) {
     EXPECT_EQ(again.Windows[2]->Data, TWindowData(TImageWindowData{"back.gif"}));
 }
 
+TEST_F(WorldFileTest, AnAbsurdWindowCountOpensTheFrontMostWithAWarning) {
+    for (int i = 0; i < 20000; ++i)
+        host.Add(TImageWindowData{std::to_string(i) + ".gif"}, {});
+    SaveWorldFile(dir.File("w.wld"), world, &host);
+    FakeHost again;
+    OpenWorldFile(dir.File("w.wld"), world, &again);
+    EXPECT_EQ(dialogs.Texts(),
+              std::vector<std::string>{"This world file lists 20000 windows; only the first 64 are opened."});
+    ASSERT_EQ(again.Windows.size(), 64u);
+    EXPECT_EQ(again.Windows.front()->Data, TWindowData(TImageWindowData{"0.gif"}));
+    EXPECT_EQ(again.Windows.back()->Data, TWindowData(TImageWindowData{"63.gif"}));
+
+    // As many as that open without a word.
+    host.Windows.resize(64);
+    SaveWorldFile(dir.File("w.wld"), world, &host);
+    dialogs.Messages.clear();
+    OpenWorldFile(dir.File("w.wld"), world, &again);
+    EXPECT_TRUE(dialogs.Messages.empty());
+}
+
 TEST_F(WorldFileTest, BadFilesStopWithTheirMessage) {
     // A reference file: one map layer (present) and one map window.
     test::WriteFileBytes(dir.File("a.lym"), "");
