@@ -247,6 +247,35 @@ TEST_F(MainLayers, SaveLayerAsCopiesTheObjectsButNotOntoItself) {
     EXPECT_EQ(World().MapLayers.Count(), 1); // the copy is not added
 }
 
+TEST_F(MainLayers, SaveLayerAsOntoAnExistingLayerAsksToReplaceOrAdd) {
+    AddMapLayer("a.lym");
+    const struct {
+        ModalResult answer;
+        int32_t objects; // in the target afterwards, which held two
+    } cases[] = {
+        {ModalResult::Yes, 1},
+        {ModalResult::No, 3},
+        {ModalResult::Cancel, 2},
+    };
+    for (const auto& c : cases) {
+        MakeMapLayer(File("other.lym"));
+        MakeMapLayer(File("other.lym"), 2000, 2000); // a second object
+        WriteFileBytes(File("other.LNK"), "links of its objects");
+        ui.Messages.clear();
+        ui.Answers = {c.answer};
+        AnswerChooser(File("a.lym"));
+        ui.FileNames = {File("other.lym")};
+        form->SaveLayerAs1Click();
+        EXPECT_EQ(ui.Texts(), std::vector<std::string>{File("other.lym") +
+                                                       " already exists.\nReplace it with this layer (Yes), "
+                                                       "or add this layer's objects to it (No)?"});
+        EXPECT_EQ(ObjectCount(File("other.lym")), c.objects) << int(c.answer);
+        EXPECT_EQ(files::Exists(File("other.LNK")), c.answer != ModalResult::Yes) << int(c.answer);
+        files::Delete(File("other.lym"));
+        files::Delete(File("other.LNK"));
+    }
+}
+
 TEST_F(MainLayers, EndingEditsErasesTheSelectionMarks) {
     AddMapLayer("a.lym");
     AddMapLayer("b.lym");
