@@ -1,5 +1,6 @@
 // The layer commands of the main window and the map windows' displayed layers.
 #include <QWidget>
+#include <filesystem>
 
 #include "MainFixture.h"
 #include "platform/System.h"
@@ -274,6 +275,25 @@ TEST_F(MainLayers, SaveLayerAsOntoAnExistingLayerAsksToReplaceOrAdd) {
         files::Delete(File("other.lym"));
         files::Delete(File("other.LNK"));
     }
+}
+
+TEST_F(MainLayers, ALayerInADeepFolderIsRemovedAndCopiedUnderItsWholeName) {
+    const std::string folder = File("the-saltmarch-campaign/maps-of-the-second-year-and-after");
+    std::filesystem::create_directories(folder);
+    const std::string deep = folder + "/harbour.lym";
+    ASSERT_GT(deep.size(), 79u);
+    MakeMapLayer(deep);
+    form->AddLayerFile(deep);
+
+    AnswerChooser(deep);
+    ui.FileNames = {File("copy.lym")};
+    form->SaveLayerAs1Click();
+    EXPECT_EQ(ObjectCount(File("copy.lym")), 1);
+
+    AnswerChooser(deep);
+    form->RemoveLayer1Click();
+    EXPECT_EQ(World().MapLayers.Count(), 0);
+    EXPECT_TRUE(ui.Messages.empty());
 }
 
 TEST_F(MainLayers, EndingEditsErasesTheSelectionMarks) {
