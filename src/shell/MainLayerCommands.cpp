@@ -134,6 +134,8 @@ void TMainForm::SaveLayerAs1Click() {
                                 "layer's objects to it (No)?",
                                 MsgKind::Confirmation, mbYes | mbNo | mbCancel)) {
         case ModalResult::Yes:
+            // Selections in a layer of the world name entries that are about to go.
+            if (world_.HasLayerFile(target)) EndEditsInAllMapWindows();
             DeleteMapLayerFile(target);
             break;
         case ModalResult::No:
@@ -143,6 +145,7 @@ void TMainForm::SaveLayerAs1Click() {
         }
     }
     SaveLayerCopy(*chosen, target);
+    if (world_.HasLayerFile(target)) RepaintMapWindows();
 }
 
 void TMainForm::SaveLayerCopy(const std::string& layerFile, const std::string& newFile) {

@@ -275,6 +275,19 @@ TEST_F(MainLayers, SaveLayerAsOntoAnExistingLayerAsksToReplaceOrAdd) {
         files::Delete(File("other.lym"));
         files::Delete(File("other.LNK"));
     }
+
+    // Onto another layer of the world: a selection in it ends before its objects go.
+    AddMapLayer("b.lym");
+    TMapper* map = Maps().front();
+    map->Selected = true;
+    map->SelLayer = 0; // b.lym
+    map->SelIndex = 1;
+    ui.Answers = {ModalResult::Yes};
+    AnswerChooser(File("a.lym"));
+    ui.FileNames = {File("b.lym")};
+    form->SaveLayerAs1Click();
+    EXPECT_FALSE(map->Selected);
+    EXPECT_EQ(ObjectCount(File("b.lym")), 1);
 }
 
 TEST_F(MainLayers, ALayerInADeepFolderIsRemovedAndCopiedUnderItsWholeName) {
