@@ -1,6 +1,7 @@
 #include "controls/FramePlacement.h"
 
 #include <QMdiSubWindow>
+#include <QScreen>
 #include <algorithm>
 
 namespace tsy {
@@ -13,6 +14,10 @@ QWidget* FrameOf(const QWidget* w) {
 
 int16_t Clamp16(int v) { return static_cast<int16_t>(std::clamp(v, -32768, 32767)); }
 } // namespace
+
+QSize WithinScreen(QSize size, const QWidget* on) {
+    return size.boundedTo(on->screen()->availableGeometry().size());
+}
 
 TWindowPlacement FramePlacement(const QWidget* window) {
     const QWidget* frame = FrameOf(window);
@@ -32,7 +37,7 @@ void SetFramePlacement(QWidget* window, const TWindowPlacement& p) {
     frame->setWindowState(p.State == 1   ? keep | Qt::WindowMinimized
                           : p.State == 2 ? keep | Qt::WindowMaximized
                                          : keep);
-    frame->setGeometry(p.Left, p.Top, p.Width, p.Height);
+    frame->setGeometry(QRect(QPoint(p.Left, p.Top), WithinScreen(QSize(p.Width, p.Height), frame)));
 }
 
 } // namespace tsy

@@ -99,9 +99,8 @@ void TLayerSelect::LayerListDblClick(QListWidgetItem* item) {
 std::string TLayerSelect::SelectedName() const {
     const int i = SelectedIndex();
     if (i < 0) return {};
-    std::string name = ToCp1252(LayerList->item(i)->text());
-    if (name.size() > 79) name.resize(79);
-    return name;
+    // Whole: a layer's file name cut short would name another file, or none.
+    return ToCp1252(LayerList->item(i)->text());
 }
 
 std::optional<std::string> TLayerSelect::Execute(const std::string& caption, const std::string& prompt,

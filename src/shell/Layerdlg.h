@@ -41,7 +41,7 @@ class TLayerSelect : public QDialog {
 
     // Closes with the OK result when an entry is chosen; does nothing otherwise.
     void OkButtonClick();
-    // After OK: the chosen entry's text cut to 79 characters; "" when none is chosen.
+    // After OK: the chosen entry's text; "" when none is chosen.
     std::string SelectedName() const;
     // The chosen entry's index, or -1.
     int SelectedIndex() const;

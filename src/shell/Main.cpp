@@ -10,6 +10,7 @@
 #include <QWindow>
 #include <algorithm>
 
+#include "controls/FramePlacement.h"
 #include "links/LinkDatabase.h"
 #include "mapwindow/Map.h"
 #include "notes/MDIEdit.h"
@@ -134,6 +135,7 @@ QMdiSubWindow* TMainForm::AddDocumentWindow(QWidget* window, QSize clientSize) {
         connect(map, &TMapper::CaptionChanged, frame, &QWidget::setWindowTitle);
     frame->show();
     if (clientSize.isValid()) {
+        clientSize = WithinScreen(clientSize, this);
         const QMargins m = frame->contentsMargins();
         frame->resize(clientSize.width() + m.left() + m.right(), clientSize.height() + m.top() + m.bottom());
     }

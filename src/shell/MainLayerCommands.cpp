@@ -130,7 +130,24 @@ void TMainForm::SaveLayerAs1Click() {
     request.DefaultExt = "lym";
     request.RejectReadOnly = true;
     if (!UI().SaveFile(request)) return;
-    SaveLayerCopy(*chosen, request.FileName);
+    const std::string& target = request.FileName;
+    if (files::Exists(target) && !files::SameFile(target, *chosen)) {
+        switch (UI().MessageDlg(target + " already exists.\nReplace it with this layer (Yes), or add this "
+                                "layer's objects to it (No)?",
+                                MsgKind::Confirmation, mbYes | mbNo | mbCancel)) {
+        case ModalResult::Yes:
+            // Selections in a layer of the world name entries that are about to go.
+            if (world_.HasLayerFile(target)) EndEditsInAllMapWindows();
+            DeleteMapLayerFile(target);
+            break;
+        case ModalResult::No:
+            break;
+        default:
+            return;
+        }
+    }
+    SaveLayerCopy(*chosen, target);
+    if (world_.HasLayerFile(target)) RepaintMapWindows();
 }
 
 void TMainForm::SaveLayerCopy(const std::string& layerFile, const std::string& newFile) {

@@ -6,6 +6,7 @@
 #include <QMdiSubWindow>
 #include <algorithm>
 
+#include "controls/FramePlacement.h"
 #include "images/Imager.h"
 #include "links/LinkDatabase.h"
 #include "mapwindow/Map.h"
@@ -87,8 +88,9 @@ void TMainForm::FollowPendingLink() {
         TMapperParams params;
         params.Restored = true;
         params.View = p.View;
-        params.ClientWidth = std::max<int>(1, p.Width);
-        params.ClientHeight = std::max<int>(1, p.Height);
+        const QSize size = WithinScreen(QSize(std::max<int>(1, p.Width), std::max<int>(1, p.Height)), this);
+        params.ClientWidth = size.width();
+        params.ClientHeight = size.height();
         auto* map = new TMapper(*this, params);
         std::copy(link.ViewLayers.begin(), link.ViewLayers.end(), map->DisplayedLayers.Bits.begin());
         AddDocumentWindow(map, QSize(params.ClientWidth, params.ClientHeight));

@@ -1,5 +1,6 @@
 #include "world/World.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -229,6 +230,40 @@ void Tworld::Save(TValueWriter& w, const std::string& worldDir) const {
     w.WriteListEnd();
 }
 
+namespace {
+// One warning for all layer files that were not found: a world of many lost layers asks
+// for one OK, not one each.
+void WarnMissingFiles(const std::vector<std::string>& names) {
+    constexpr size_t listed = 20;
+    if (names.empty()) return;
+    if (names.size() == 1) {
+        Warn("Couldnt find file " + names[0]);
+        return;
+    }
+    std::string text = "Couldnt find " + std::to_string(names.size()) + " files:";
+    for (size_t i = 0; i < std::min(names.size(), listed); ++i)
+        text += "\n" + names[i];
+    if (names.size() > listed) text += "\nand " + std::to_string(names.size() - listed) + " more";
+    Warn(text);
+}
+
+// A fresh layer of a world file's kind; a backdrop reads its file (none when name is "").
+std::unique_ptr<TLayer> NewStoredLayer(int kind, const std::string& name, Tworld& world) {
+    switch (kind) {
+    case lkMap:
+        return std::make_unique<TMapLayer>();
+    case lkBackdrop:
+        return std::make_unique<TBackdropLayer>(name, world);
+    case lkImage:
+        return std::make_unique<TImageLayer>();
+    case lkNote:
+        return std::make_unique<TNoteLayer>();
+    default:
+        throw EFilerError::InvalidValue();
+    }
+}
+} // namespace
+
 void Tworld::Load(TValueReader& r) {
     ScaleX = r.ReadFloat();
     ScaleY = r.ReadFloat();
@@ -248,45 +283,37 @@ void Tworld::Load(TValueReader& r) {
     // falls back to the first map layer when its own entry is gone or is no map layer.
     int storedMapIndex = 0;
     int drawing = -1;
-    r.ReadListBegin();
-    while (!r.EndOfList()) {
-        const std::string stored = r.ReadString();
-        const std::string resolved = ResolveLayerFile(stored);
-        if (resolved.empty()) Warn("Couldnt find file " + stored);
-        const int kind = r.ReadInteger(0, 255);
-        std::unique_ptr<TLayer> layer;
-        switch (kind) {
-        case lkMap:
-            layer = std::make_unique<TMapLayer>();
-            break;
-        case lkBackdrop:
-            layer = std::make_unique<TBackdropLayer>(resolved, *this);
-            break;
-        case lkImage:
-            layer = std::make_unique<TImageLayer>();
-            break;
-        case lkNote:
-            layer = std::make_unique<TNoteLayer>();
-            break;
-        default:
-            throw EFilerError::InvalidValue();
+    // The missing files are named once the list has been read, or its reading has ended.
+    std::vector<std::string> missing;
+    try {
+        r.ReadListBegin();
+        while (!r.EndOfList()) {
+            const std::string stored = r.ReadString();
+            const std::string resolved = ResolveLayerFile(stored);
+            if (resolved.empty()) missing.push_back(stored);
+            const int kind = r.ReadInteger(0, 255);
+            std::unique_ptr<TLayer> layer = NewStoredLayer(kind, resolved, *this);
+            layer->LoadSettings(r);
+            const bool onMap = kind == lkMap || kind == lkBackdrop;
+            const bool isDrawing = onMap && storedMapIndex == storedDrawing && kind == lkMap;
+            if (onMap) ++storedMapIndex;
+            if (resolved.empty()) continue;
+            if (onMap) {
+                MapLayers.Add(resolved, std::move(layer));
+                if (isDrawing) drawing = MapLayers.Count() - 1;
+            } else {
+                OtherLayers.Add(resolved, std::move(layer));
+            }
+            DrawingLayer = storedDrawing < 0 ? int16_t{-1}
+                           : drawing >= 0    ? static_cast<int16_t>(drawing)
+                                             : FirstMapLayer();
         }
-        layer->LoadSettings(r);
-        const bool onMap = kind == lkMap || kind == lkBackdrop;
-        const bool isDrawing = onMap && storedMapIndex == storedDrawing && kind == lkMap;
-        if (onMap) ++storedMapIndex;
-        if (resolved.empty()) continue;
-        if (onMap) {
-            MapLayers.Add(resolved, std::move(layer));
-            if (isDrawing) drawing = MapLayers.Count() - 1;
-        } else {
-            OtherLayers.Add(resolved, std::move(layer));
-        }
-        DrawingLayer = storedDrawing < 0 ? int16_t{-1}
-                       : drawing >= 0    ? static_cast<int16_t>(drawing)
-                                         : FirstMapLayer();
+        r.ReadListEnd();
+    } catch (...) {
+        WarnMissingFiles(missing);
+        throw;
     }
-    r.ReadListEnd();
+    WarnMissingFiles(missing);
     DrawingLayer = storedDrawing < 0 ? int16_t{-1}
                    : drawing >= 0    ? static_cast<int16_t>(drawing)
                                      : FirstMapLayer();

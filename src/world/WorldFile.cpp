@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "platform/Dialogs.h"
 #include "platform/Errors.h"
 #include "platform/FileStream.h"
 #include "platform/System.h"
@@ -107,11 +108,21 @@ TWindowEntry ReadWindowEntry(TValueReader& r) {
     return {std::move(data), p};
 }
 
+// More windows than anyone works with come only from a damaged or made-up file, and each
+// one costs a window surface and time.
+constexpr size_t MaxWorldWindows = 64;
+
 void CreateWindows(const std::vector<TWindowEntry>& entries, TWorldWindowHost* host) {
     if (!host) return;
+    size_t count = entries.size();
+    if (count > MaxWorldWindows) {
+        Warn("This world file lists " + std::to_string(count) + " windows; only the first " +
+             std::to_string(MaxWorldWindows) + " are opened.");
+        count = MaxWorldWindows;
+    }
     // The list runs front-most first and each new window opens in front, so the back-most
     // is made first and the saved stacking comes back.
-    for (auto it = entries.rbegin(); it != entries.rend(); ++it)
+    for (auto it = entries.rend() - static_cast<std::ptrdiff_t>(count); it != entries.rend(); ++it)
         if (TWorldWindow* win = host->CreateDocumentWindow(it->first)) win->SetWindowPlacement(it->second);
 }
 } // namespace

@@ -435,12 +435,12 @@ TEST(LayerSelect, DoubleClickActsAsOk) {
     EXPECT_EQ(d.SelectedName(), "Keep");
 }
 
-TEST(LayerSelect, SelectedNameIsCutTo79CharactersInTheFilesCodePage) {
+TEST(LayerSelect, SelectedNameIsTheWholeNameInTheFilesCodePage) {
     TLayerSelect d("Choose LAYER", "Select layer to pack");
     d.AddEntry(std::string(100, 'x'));
     d.AddEntry("Caf\xE9.lym");
     d.SetCurrent(0);
-    EXPECT_EQ(d.SelectedName(), std::string(79, 'x'));
+    EXPECT_EQ(d.SelectedName(), std::string(100, 'x'));
     d.SetCurrent(1);
     EXPECT_EQ(d.SelectedName(), "Caf\xE9.lym");
 }

@@ -1,6 +1,7 @@
 // The layer commands of the main window and the map windows' displayed layers.
 #include <QWidget>
 #include <functional>
+#include <filesystem>
 
 #include "MainFixture.h"
 #include "palettes/Layerctl.h"
@@ -266,6 +267,67 @@ TEST_F(MainLayers, SaveLayerAsCopiesAroundADamagedRecordAndSaysSo) {
     ASSERT_EQ(copied.size(), 2u);
     EXPECT_EQ(copied[0]->Entry.Anchor, (TLongPoint{0, 0}));
     EXPECT_EQ(copied[1]->Entry.Anchor, (TLongPoint{20, 20}));
+}
+
+TEST_F(MainLayers, SaveLayerAsOntoAnExistingLayerAsksToReplaceOrAdd) {
+    AddMapLayer("a.lym");
+    const struct {
+        ModalResult answer;
+        int32_t objects; // in the target afterwards, which held two
+    } cases[] = {
+        {ModalResult::Yes, 1},
+        {ModalResult::No, 3},
+        {ModalResult::Cancel, 2},
+    };
+    for (const auto& c : cases) {
+        MakeMapLayer(File("other.lym"));
+        MakeMapLayer(File("other.lym"), 2000, 2000); // a second object
+        WriteFileBytes(File("other.LNK"), "links of its objects");
+        ui.Messages.clear();
+        ui.Answers = {c.answer};
+        AnswerChooser(File("a.lym"));
+        ui.FileNames = {File("other.lym")};
+        form->SaveLayerAs1Click();
+        EXPECT_EQ(ui.Texts(), std::vector<std::string>{File("other.lym") +
+                                                       " already exists.\nReplace it with this layer (Yes), "
+                                                       "or add this layer's objects to it (No)?"});
+        EXPECT_EQ(ObjectCount(File("other.lym")), c.objects) << int(c.answer);
+        EXPECT_EQ(files::Exists(File("other.LNK")), c.answer != ModalResult::Yes) << int(c.answer);
+        files::Delete(File("other.lym"));
+        files::Delete(File("other.LNK"));
+    }
+
+    // Onto another layer of the world: a selection in it ends before its objects go.
+    AddMapLayer("b.lym");
+    TMapper* map = Maps().front();
+    map->Selected = true;
+    map->SelLayer = 0; // b.lym
+    map->SelIndex = 1;
+    ui.Answers = {ModalResult::Yes};
+    AnswerChooser(File("a.lym"));
+    ui.FileNames = {File("b.lym")};
+    form->SaveLayerAs1Click();
+    EXPECT_FALSE(map->Selected);
+    EXPECT_EQ(ObjectCount(File("b.lym")), 1);
+}
+
+TEST_F(MainLayers, ALayerInADeepFolderIsRemovedAndCopiedUnderItsWholeName) {
+    const std::string folder = File("the-saltmarch-campaign/maps-of-the-second-year-and-after");
+    std::filesystem::create_directories(folder);
+    const std::string deep = folder + "/harbour.lym";
+    ASSERT_GT(deep.size(), 79u);
+    MakeMapLayer(deep);
+    form->AddLayerFile(deep);
+
+    AnswerChooser(deep);
+    ui.FileNames = {File("copy.lym")};
+    form->SaveLayerAs1Click();
+    EXPECT_EQ(ObjectCount(File("copy.lym")), 1);
+
+    AnswerChooser(deep);
+    form->RemoveLayer1Click();
+    EXPECT_EQ(World().MapLayers.Count(), 0);
+    EXPECT_TRUE(ui.Messages.empty());
 }
 
 TEST_F(MainLayers, EndingEditsErasesTheSelectionMarks) {

@@ -3,10 +3,12 @@
 #include <QCloseEvent>
 #include <QLabel>
 #include <QScrollBar>
+#include <QScreen>
 #include <QToolButton>
 #include <QWidget>
 
 #include "MainFixture.h"
+#include "links/LinkDatabase.h"
 #include "notes/MDIEdit.h"
 #include "platform/System.h"
 
@@ -273,6 +275,41 @@ TEST_F(MainWorld, BackJumpReturnsToTheWorldsInTurnAndDeletesTheirFiles) {
     EXPECT_FALSE(form->Item("BackJump1")->isEnabled());
     form->PerformBackJump(); // nothing left: nothing happens
     EXPECT_EQ(World().MapLayers.Count(), 1);
+}
+
+TEST_F(MainWorld, WindowsFromAWorldFileOrAViewLinkAreNoBiggerThanTheScreen) {
+    // A world file made elsewhere, placing a map window at the largest size it can hold.
+    struct HugeMap final : TWorldWindowHost, TWorldWindow {
+        std::vector<TWorldWindow*> DocumentWindows() override { return {this}; }
+        void CloseDocumentWindows() override {}
+        TWorldWindow* CreateDocumentWindow(const TWindowData&) override { return nullptr; }
+        TWindowData SaveWindowData() override { return TMapWindowData{{1, 1000, 0, 0, 0}, {1}}; }
+        TWindowPlacement WindowPlacement() const override { return {0, 32767, 32767, 0, 0}; }
+        void SetWindowPlacement(const TWindowPlacement&) override {}
+    } huge;
+    AddMapLayer("a.lym");
+    SaveWorldFile(File("huge.wld"), World(), &huge);
+    const QSize screen = form->screen()->availableGeometry().size();
+    auto withinScreen = [&](const char* what) {
+        ASSERT_EQ(Maps().size(), 1u) << what;
+        TMapper* map = Maps().front();
+        EXPECT_LE(map->width(), screen.width()) << what;
+        EXPECT_LE(map->height(), screen.height()) << what;
+        EXPECT_LE(map->parentWidget()->width(), screen.width()) << what;
+        EXPECT_LE(map->parentWidget()->height(), screen.height()) << what;
+    };
+    form->OpenWorld(File("huge.wld"));
+    withinScreen("world file");
+
+    Maps().front()->parentWidget()->close();
+    TViewPlacement p;
+    p.View = {1, 1000, 0, 0, 0};
+    p.Width = p.Height = 32767;
+    shell::PendingLink = std::make_unique<TLinkObj>();
+    shell::PendingLink->LinkKind = lnkView;
+    shell::PendingLink->Target = ViewTarget(p);
+    form->FollowPendingLink();
+    withinScreen("view link");
 }
 
 TEST_F(MainWorld, ShutdownDeletesTheTemporaryWorldFiles) {

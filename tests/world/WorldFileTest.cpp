@@ -294,6 +294,40 @@ TEST_F(WorldFileTest, MissingLayerWarnsOnceAndIsLeftOut) {
     EXPECT_NE(saved.find(S(dir.File("Castle.LYM"))), std::string::npos);
 }
 
+TEST_F(WorldFileTest, MissingLayersAreNamedInOneWarning) {
+    auto gone = [](int n) {
+        std::string names;
+        for (int i = 0; i < n; ++i)
+            names += "\ngone" + std::to_string(i) + ".lym";
+        return names;
+    };
+    const struct {
+        int missing;
+        std::string warning;
+    } cases[] = {
+        {3, "Couldnt find 3 files:" + gone(3)},
+        {10000, "Couldnt find 10000 files:" + gone(20) + "\nand 9980 more"},
+    };
+    for (const auto& c : cases) {
+        Tworld w;
+        for (int i = 0; i < c.missing; ++i)
+            w.MapLayers.Add("gone" + std::to_string(i) + ".lym", std::make_unique<TMapLayer>());
+        SaveWorldFile(dir.File("w.wld"), w, nullptr);
+        dialogs.Messages.clear();
+        EXPECT_EQ(Open(dir.File("w.wld")), "") << c.missing;
+        EXPECT_EQ(dialogs.Texts(), std::vector<std::string>{c.warning}) << c.missing;
+        EXPECT_EQ(world.MapLayers.Count(), 0);
+    }
+    // A list cut short still names the files it could not find before the fault.
+    const std::string bytes = test::ReadFileBytes(dir.File("w.wld"));
+    test::WriteFileBytes(dir.File("cut.wld"), bytes.substr(0, bytes.size() / 2));
+    dialogs.Messages.clear();
+    EXPECT_EQ(Open(dir.File("cut.wld")), "Stream read error");
+    ASSERT_EQ(dialogs.Messages.size(), 1u);
+    EXPECT_EQ(dialogs.Messages[0].Text.rfind("Couldnt find ", 0), 0u);
+    EXPECT_EQ(dialogs.Messages[0].Kind, MsgKind::Warning);
+}
+
 TEST_F(WorldFileTest, DrawingLayerFallsBackWhenItsEntryIsGone) {
     MakeMapFile(dir.File("a.lym"));
     Tworld w;
@@ -317,6 +351,26 @@ TEST_F(WorldFileTest, ReopenedWindowsKeepTheirStacking) {
     EXPECT_EQ(again.Created[2], TWindowData(TImageWindowData{"front.gif"}));
     EXPECT_EQ(again.Windows[0]->Data, TWindowData(TImageWindowData{"front.gif"}));
     EXPECT_EQ(again.Windows[2]->Data, TWindowData(TImageWindowData{"back.gif"}));
+}
+
+TEST_F(WorldFileTest, AnAbsurdWindowCountOpensTheFrontMostWithAWarning) {
+    for (int i = 0; i < 20000; ++i)
+        host.Add(TImageWindowData{std::to_string(i) + ".gif"}, {});
+    SaveWorldFile(dir.File("w.wld"), world, &host);
+    FakeHost again;
+    OpenWorldFile(dir.File("w.wld"), world, &again);
+    EXPECT_EQ(dialogs.Texts(),
+              std::vector<std::string>{"This world file lists 20000 windows; only the first 64 are opened."});
+    ASSERT_EQ(again.Windows.size(), 64u);
+    EXPECT_EQ(again.Windows.front()->Data, TWindowData(TImageWindowData{"0.gif"}));
+    EXPECT_EQ(again.Windows.back()->Data, TWindowData(TImageWindowData{"63.gif"}));
+
+    // As many as that open without a word.
+    host.Windows.resize(64);
+    SaveWorldFile(dir.File("w.wld"), world, &host);
+    dialogs.Messages.clear();
+    OpenWorldFile(dir.File("w.wld"), world, &again);
+    EXPECT_TRUE(dialogs.Messages.empty());
 }
 
 TEST_F(WorldFileTest, BadFilesStopWithTheirMessage) {
