@@ -16,6 +16,7 @@ namespace tsy {
 const char* const NoteFileDamaged = "This note file is damaged: a chain of text blocks is broken or loops";
 const char* const NoteLayerFull = "This note layer is full";
 const char* const NoteTextTooLong = "A note holds at most 32767 characters";
+const char* const NotANoteLayer = "This file is NOT a Tessany note layer";
 
 size_t NoteBlocksFor(size_t length) {
     if (length <= NoteFirstBlockText) return 1;
@@ -345,7 +346,13 @@ int ReadNote(const std::string& fileName, int32_t noteNumber, std::string& topic
 
 uint16_t AppendNote(const std::string& fileName, std::string_view topic, std::string_view text) {
     CheckTextLength(text);
-    RecordFile contents(NoteContentsFile(fileName), RecordFile::Open::UpdateOrCreate, NoteContentsRecordSize);
+    // Only an empty or missing block file becomes a note layer here: one with bytes in it
+    // needs its header block and its contents file, or it is some other file.
+    const std::string contentsFile = NoteContentsFile(fileName);
+    const int64_t blockBytes = files::Size(fileName);
+    if (blockBytes > 0 && (blockBytes < static_cast<int64_t>(NoteBlockSize) || !files::Exists(contentsFile)))
+        throw EError(std::string(NotANoteLayer) + "\n" + fileName);
+    RecordFile contents(contentsFile, RecordFile::Open::UpdateOrCreate, NoteContentsRecordSize);
     const uint32_t number = contents.Count();
     if (number >= NoteNumberLimit) throw EError(NoteLayerFull);
     RecordFile blocks(fileName, RecordFile::Open::UpdateOrCreate, NoteBlockSize);

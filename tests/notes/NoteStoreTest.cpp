@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <map>
 #include <random>
 #include <set>
@@ -85,6 +86,38 @@ TEST_F(NoteStoreTest, FirstNoteOfNewLayerCreatesBothFiles) {
     EXPECT_EQ(ReadFileBytes(lyn), Header(0) + FirstBlock("Two guards.", 11, 0));
     EXPECT_EQ(ReadFileBytes(cnt), Record(1, "The Gate"));
     ExpectRead(0, "The Gate", "Two guards.");
+}
+
+TEST_F(NoteStoreTest, AFileThatIsNotANoteLayerIsNeverWrittenInto) {
+    const std::string diary = dir.File("diary.txt");
+    const struct {
+        const char* what;
+        std::string bytes;
+        bool withContents;
+    } cases[] = {
+        {"a text file of a few blocks", std::string(700, 'd'), false},
+        {"a file shorter than the header", std::string(60, 'd'), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFileBytes(diary, c.bytes);
+        std::remove(dir.File("diary.CNT").c_str());
+        if (c.withContents) WriteFileBytes(dir.File("diary.CNT"), Record(1, "A"));
+        try {
+            AppendNote(diary, "Topic", "text");
+            ADD_FAILURE() << "written";
+        } catch (const EError& e) {
+            EXPECT_EQ(std::string(e.what()), std::string(NotANoteLayer) + "\n" + diary);
+        }
+        EXPECT_EQ(RewriteNote(diary, 0, "Topic", "text"), 1);
+        EXPECT_EQ(DeleteNote(diary, 0), 1);
+        EXPECT_EQ(ReadFileBytes(diary), c.bytes);
+        EXPECT_EQ(files::Exists(dir.File("diary.CNT")), c.withContents) << "no contents file is made beside it";
+    }
+    // An empty file becomes a note layer.
+    WriteFileBytes(diary, "");
+    std::remove(dir.File("diary.CNT").c_str());
+    EXPECT_EQ(AppendNote(diary, "Topic", "text"), 0);
 }
 
 TEST_F(NoteStoreTest, TextSizesAndTheirBlocks) {
