@@ -37,6 +37,9 @@ const char* const kNoteFilter = "Note layers (*.lyn)|*.lyn";
 const char* const kCloseQueried = "CloseQueried";
 const char* const kGroupIndex = "GroupIndex";
 const char* const kNeedsTopic = "Give the note a topic before saving it.";
+const char* const kChangedElsewhere =
+    "Another program has changed this note since it was opened here.\n\n"
+    "Yes: save your text as a new note.\nNo: overwrite the other program's version.";
 
 constexpr int kFileGroup = 0;
 constexpr int kEditGroup = 1;
@@ -374,6 +377,12 @@ void TEditForm::Load() {
         topic.clear();
         text.clear();
     }
+    ShowRead(topic, text);
+}
+
+void TEditForm::ShowRead(const std::string& topic, const std::string& text) {
+    readTopic_ = topic;
+    readText_ = text;
     SetTopic(topic);
     SetText(text);
     SetModified(false);
@@ -402,6 +411,29 @@ void TEditForm::AppendShown(const std::string& topic, const std::string& text) {
     NewNoteMode = false;
 }
 
+bool TEditForm::RewriteShown(const std::string& topic, const std::string& text) {
+    switch (RewriteNoteIfUnchanged(caption_, NoteNumber, readTopic_, readText_, topic, text)) {
+    case 0:
+        return true;
+    case 3:
+        switch (UI().MessageDlg(kChangedElsewhere, MsgKind::Warning, mbYes | mbNo | mbCancel)) {
+        case ModalResult::Yes:
+            AppendShown(topic, text);
+            return true;
+        case ModalResult::No:
+            if (RewriteNote(caption_, NoteNumber, topic, text) != 0) AppendShown(topic, text);
+            return true;
+        default:
+            return false;
+        }
+    default:
+        // The layer does not hold the note's number (a layer file chosen with Save As, or
+        // one removed meanwhile): the note is kept as a new note there.
+        AppendShown(topic, text);
+        return true;
+    }
+}
+
 bool TEditForm::Save() {
     if (caption_.empty()) return SaveAs();
     if (files::Exists(caption_) && files::IsReadOnly(caption_)) {
@@ -417,11 +449,11 @@ bool TEditForm::Save() {
             return false;
         }
         if (!topic.empty() && !text.empty()) AppendShown(topic, text);
-    } else if (RewriteNote(caption_, NoteNumber, topic, text) != 0) {
-        // The layer does not hold the note's number (a layer file chosen with Save As, or
-        // one removed meanwhile): the note is kept as a new note there.
-        AppendShown(topic, text);
+    } else if (!RewriteShown(topic, text)) {
+        return false;
     }
+    readTopic_ = topic;
+    readText_ = text;
     SetModified(false);
     return true;
 }
@@ -472,9 +504,7 @@ void TEditForm::DeleteNote() {
         topic.clear();
         text.clear();
     }
-    SetTopic(topic);
-    SetText(text);
-    SetModified(false);
+    ShowRead(topic, text);
 }
 
 void TEditForm::NextNote() {

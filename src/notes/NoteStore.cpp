@@ -88,6 +88,8 @@ public:
             else if (how == Open::Update || files::Exists(path)) stream_.emplace(path, FileStream::Mode::ReadWrite);
             else stream_.emplace(path, FileStream::Mode::Create);
             return true;
+        } catch (const EFileInUse&) {
+            throw;
         } catch (const EFOpenError&) {
             if (how != Open::UpdateOrCreate && !files::Exists(path)) return false;
             // 3: the folder does not exist; 5: access denied (or the file is in use)
@@ -377,11 +379,24 @@ uint16_t AppendNote(const std::string& fileName, std::string_view topic, std::st
     return static_cast<uint16_t>(number);
 }
 
-int RewriteNote(const std::string& fileName, int32_t noteNumber, std::string_view topic, std::string_view text) {
+namespace {
+struct ReadNoteText {
+    std::string_view Topic, Text;
+};
+
+int Rewrite(const std::string& fileName, int32_t noteNumber, const ReadNoteText* expected, std::string_view topic,
+            std::string_view text) {
     RecordFile contents(NoteContentsRecordSize), blocks(NoteBlockSize);
     const uint32_t count = OpenForChange(contents, blocks, fileName, noteNumber);
     if (count == 0) return 1;
     CheckTextLength(text);
+    if (expected) {
+        // Read while both files are locked, so that nobody changes the note in between.
+        std::string nowTopic, nowText;
+        if (ReadNote(fileName, noteNumber, nowTopic, nowText) == 2 || nowTopic != expected->Topic ||
+            nowText != expected->Text)
+            return 3;
+    }
     const uint32_t number = static_cast<uint32_t>(noteNumber);
     const ContentsRecord old = ContentsRecord::Read(contents, number);
     uint16_t head = ReadFreeHead(blocks);
@@ -403,6 +418,17 @@ int RewriteNote(const std::string& fileName, int32_t noteNumber, std::string_vie
     ContentsRecord{static_cast<uint16_t>(start), CutTopic(topic)}.Write(contents, number);
     if (oldChain) FreeChain(blocks, *oldChain, newHead);
     return 0;
+}
+} // namespace
+
+int RewriteNote(const std::string& fileName, int32_t noteNumber, std::string_view topic, std::string_view text) {
+    return Rewrite(fileName, noteNumber, nullptr, topic, text);
+}
+
+int RewriteNoteIfUnchanged(const std::string& fileName, int32_t noteNumber, std::string_view readTopic,
+                           std::string_view readText, std::string_view topic, std::string_view text) {
+    const ReadNoteText expected{readTopic, readText};
+    return Rewrite(fileName, noteNumber, &expected, topic, text);
 }
 
 int DeleteNote(const std::string& fileName, int32_t noteNumber) {

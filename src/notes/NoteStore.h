@@ -54,6 +54,12 @@ uint16_t AppendNote(const std::string& fileName, std::string_view topic, std::st
 // file is empty, and nothing was written.
 int RewriteNote(const std::string& fileName, int32_t noteNumber, std::string_view topic, std::string_view text);
 
+// RewriteNote for a window that read the note as readTopic and readText (the stored bytes):
+// when the note is no longer that (another program changed or deleted it since), nothing is
+// written and the status is 3. The check and the write happen under one lock of both files.
+int RewriteNoteIfUnchanged(const std::string& fileName, int32_t noteNumber, std::string_view readTopic,
+                           std::string_view readText, std::string_view topic, std::string_view text);
+
 // Puts the note's blocks at the head of the free list and empties its contents record; the
 // number is never given again. Status 0: deleted; 1: nothing to delete.
 int DeleteNote(const std::string& fileName, int32_t noteNumber);

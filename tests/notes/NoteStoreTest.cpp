@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <random>
 #include <set>
@@ -118,6 +119,43 @@ TEST_F(NoteStoreTest, AFileThatIsNotANoteLayerIsNeverWrittenInto) {
     WriteFileBytes(diary, "");
     std::remove(dir.File("diary.CNT").c_str());
     EXPECT_EQ(AppendNote(diary, "Topic", "text"), 0);
+}
+
+TEST_F(NoteStoreTest, ARewriteCanFirstCheckTheNoteIsStillAsRead) {
+    AppendNote(lyn, "Gate", "as read");
+    // Another program's save in between: nothing is written over it.
+    EXPECT_EQ(RewriteNote(lyn, 0, "Gate", "other program"), 0);
+    const std::string lynBefore = ReadFileBytes(lyn), cntBefore = ReadFileBytes(cnt);
+    EXPECT_EQ(RewriteNoteIfUnchanged(lyn, 0, "Gate", "as read", "Gate", "mine"), 3);
+    EXPECT_EQ(ReadFileBytes(lyn), lynBefore);
+    EXPECT_EQ(ReadFileBytes(cnt), cntBefore);
+    // As read: stored. A deleted note is no longer as read.
+    EXPECT_EQ(RewriteNoteIfUnchanged(lyn, 0, "Gate", "other program", "Gate", "mine"), 0);
+    ExpectRead(0, "Gate", "mine");
+    EXPECT_EQ(RewriteNoteIfUnchanged(lyn, 0, "Gate", "mine", "Gate", ""), 0) << "an empty text is as read too";
+    EXPECT_EQ(RewriteNoteIfUnchanged(lyn, 0, "Gate", "", "Gate", "again"), 0);
+    ASSERT_EQ(DeleteNote(lyn, 0), 0);
+    EXPECT_EQ(RewriteNoteIfUnchanged(lyn, 0, "Gate", "again", "Gate", "mine"), 3);
+    EXPECT_EQ(RewriteNoteIfUnchanged(lyn, 5, "Gate", "again", "Gate", "mine"), 1) << "no such number";
+}
+
+TEST_F(NoteStoreTest, ALayerAnotherProgramIsWritingIsSaidToBeInUse) {
+    AppendNote(lyn, "Gate", "text");
+    for (const std::string& held : {lyn, cnt}) {
+        SCOPED_TRACE(held);
+        FileStream other(held, FileStream::Mode::ReadWrite); // as another instance holds it
+        for (const auto& write : std::vector<std::function<void()>>{
+                 [&] { AppendNote(lyn, "B", "b"); }, [&] { RewriteNote(lyn, 0, "B", "b"); },
+                 [&] { DeleteNote(lyn, 0); }}) {
+            try {
+                write();
+                ADD_FAILURE() << "written";
+            } catch (const EFileInUse& e) {
+                EXPECT_EQ(std::string(e.what()), held + " is in use by another program");
+            }
+        }
+    }
+    ExpectRead(0, "Gate", "text");
 }
 
 TEST_F(NoteStoreTest, TextSizesAndTheirBlocks) {

@@ -393,6 +393,49 @@ TEST_F(EditFormTest, SavingARewriteKeepsTheNumberAndTextBytes) {
     EXPECT_EQ(TopicStatus(file, 1), 2);
 }
 
+// Two windows (as of two programs) on one note: the second save finds the note changed.
+TEST_F(EditFormTest, ANoteChangedByAnotherProgramIsNeverOverwrittenUnasked) {
+    const struct {
+        const char* what;
+        ModalResult answer;
+        bool saved;
+        Stored note0; // note 0 afterwards
+        int notes;    // live notes afterwards
+    } cases[] = {
+        {"saved as a new note", ModalResult::Yes, true, {0, "Gate", "first program"}, 2},
+        {"overwritten", ModalResult::No, true, {0, "Gate", "second program"}, 1},
+        {"cancelled", ModalResult::Cancel, false, {0, "Gate", "first program"}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string file = dir.File(std::string(c.what) + ".lyn");
+        AppendNote(file, "Gate", "as it was");
+        auto first = Open(file, 0), second = Open(file, 0);
+        Type(*first, "Gate", "first program");
+        ASSERT_TRUE(first->Save());
+        ui.Messages.clear();
+        ui.Answers = {c.answer};
+        Type(*second, "Gate", "second program");
+        EXPECT_EQ(second->Save(), c.saved);
+        ASSERT_EQ(ui.Messages.size(), 1u);
+        EXPECT_NE(ui.Messages[0].Text.find("Another program has changed this note"), std::string::npos);
+        const Stored s = Read(file, 0);
+        EXPECT_EQ(s.text, c.note0.text);
+        EXPECT_EQ(TopicStatus(file, 1), c.notes == 2 ? 0 : 2);
+        if (c.notes == 2) {
+            EXPECT_EQ(Read(file, 1).text, "second program");
+            EXPECT_EQ(second->NoteNumber, 1);
+        }
+        // What this window stored is what it checks against next time: no question.
+        if (c.saved) {
+            ui.Messages.clear();
+            Type(*second, "Gate", "again");
+            EXPECT_TRUE(second->Save());
+            EXPECT_TRUE(ui.Messages.empty());
+        }
+    }
+}
+
 TEST_F(EditFormTest, AReadOnlyLayerIsReportedAndSavedAsAnotherFile) {
     const std::string file = Layer({"A", "B"});
     ::chmod(file.c_str(), 0444);
