@@ -14,6 +14,7 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QTextCursor>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -325,7 +326,7 @@ void TEditForm::ResetMargins() {
 
 void TEditForm::SetCaption(const std::string& fileName) {
     caption_ = fileName;
-    setWindowTitle(QString::fromLocal8Bit(fileName.c_str()));
+    setWindowTitle(FromFileName(fileName));
 }
 
 std::string TEditForm::Topic() const {
@@ -388,6 +389,24 @@ void TEditForm::ShowRead(const std::string& topic, const std::string& text) {
     SetModified(false);
 }
 
+bool TEditForm::StorableOrConfirmed() {
+    const QString topic = TopicEdit->text(), text = Memo1->toPlainText();
+    const std::string lost = UnstorableCharacters(topic + text);
+    if (lost.empty()) return true;
+    // The first of them is selected, so the user sees what the message means.
+    const qsizetype inTopic = FirstUnstorable(topic), inText = FirstUnstorable(text);
+    if (inTopic >= 0) {
+        TopicEdit->setSelection(static_cast<int>(inTopic), 1);
+    } else if (inText >= 0) {
+        QTextCursor c = Memo1->textCursor();
+        c.setPosition(static_cast<int>(inText));
+        c.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
+        Memo1->setTextCursor(c);
+    }
+    return UI().MessageDlg("A note cannot hold these characters: " + lost + ".\nSave them as \"?\"?",
+                           MsgKind::Warning, mbYes | mbNo) == ModalResult::Yes;
+}
+
 bool TEditForm::CloseQuery() {
     if (!Modified()) return true;
     try {
@@ -440,6 +459,7 @@ bool TEditForm::Save() {
         Warn(files::FileName(caption_) + " is read only.");
         return SaveAs();
     }
+    if (!StorableOrConfirmed()) return false;
     const std::string topic = Topic();
     const std::string text = Text();
     if (NewNoteMode) {

@@ -122,6 +122,9 @@ class TEditForm : public QWidget, public TWorldWindow {
     bool RewriteShown(const std::string& topic, const std::string& text);
     // Shows a note as read from the store, which a later save checks the store against.
     void ShowRead(const std::string& topic, const std::string& text);
+    // True when the fields hold only characters a note can store, or the user agrees that
+    // the others become '?'.
+    bool StorableOrConfirmed();
 
     TNoteHost& host_;
     std::string caption_;

@@ -436,6 +436,33 @@ TEST_F(EditFormTest, ANoteChangedByAnotherProgramIsNeverOverwrittenUnasked) {
     }
 }
 
+TEST_F(EditFormTest, CharactersANoteCannotHoldAreNamedBeforeSaving) {
+    const std::string file = Layer({"Gate"});
+    auto f = Open(file, 0);
+    Type(*f, "Gate", QString::fromUtf8("Stadt \xD0\x96 and \xF0\x9F\x99\x82, \xD0\x96 again, caf\xC3\xA9"));
+    ui.Answers = {ModalResult::No};
+    EXPECT_FALSE(f->Save());
+    ASSERT_EQ(ui.Messages.size(), 1u);
+    EXPECT_EQ(ui.Messages[0].Text, "A note cannot hold these characters: U+0416, U+1F642.\nSave them as \"?\"?");
+    EXPECT_EQ(Read(file, 0).text, "text of 0") << "nothing is stored";
+    EXPECT_EQ(f->Memo1->textCursor().selectedText(), QString::fromUtf8("\xD0\x96")) << "the first one is shown";
+    ui.Answers = {ModalResult::Yes};
+    EXPECT_TRUE(f->Save());
+    EXPECT_EQ(Read(file, 0).text, "Stadt ? and ?, ? again, caf\xE9");
+    // Text the code page holds asks nothing.
+    ui.Messages.clear();
+    Type(*f, "Gate", QString::fromUtf8("50\xC2\xB0 north, \xE2\x82\xAC 5, a question?"));
+    EXPECT_TRUE(f->Save());
+    EXPECT_TRUE(ui.Messages.empty());
+}
+
+TEST_F(EditFormTest, ACaptionShowsTheFileNameAsTheFileSystemHasIt) {
+    const std::string file = dir.File("Stadt \xC3\xBC.lyn"); // UTF-8, as the file system holds it
+    AppendNote(file, "Gate", "text");
+    auto f = Open(file, 0);
+    EXPECT_TRUE(f->windowTitle().endsWith(QString::fromUtf8("Stadt \xC3\xBC.lyn")));
+}
+
 TEST_F(EditFormTest, AReadOnlyLayerIsReportedAndSavedAsAnotherFile) {
     const std::string file = Layer({"A", "B"});
     ::chmod(file.c_str(), 0444);

@@ -10,5 +10,13 @@ namespace tsy {
 QString FromCp1252(const std::string& text);
 // Characters the code page cannot hold become '?'.
 std::string ToCp1252(const QString& text);
+// The characters of text that ToCp1252 turns into '?', each once, as "U+0416, U+1F642" (the
+// message that names them is itself Windows-1252); "" when there are none.
+std::string UnstorableCharacters(const QString& text);
+// Where the first of them lies in text, or -1.
+qsizetype FirstUnstorable(const QString& text);
+// A file's name as the file system has it, for captions: its bytes are the system's encoding,
+// not the code page of the files' texts.
+QString FromFileName(const std::string& path);
 
 } // namespace tsy
