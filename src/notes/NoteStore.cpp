@@ -224,7 +224,8 @@ void WriteText(RecordFile& f, const Allocation& a, std::string_view text) {
     }
 }
 
-// A note's whole chain, walked before anything is written.
+// The blocks of a note's text, walked before anything is written: as many as its length needs
+// at most, so that a damaged tail running on into other chains is never taken for its own.
 struct Chain {
     uint16_t First = 0;
     BlockSet Blocks;
@@ -232,19 +233,21 @@ struct Chain {
     uint16_t LastNo = 0;
 };
 
-Chain WalkChain(BlockReader& reader, uint32_t count, uint16_t first) {
+// A chain that leaves the file fails (EInOutError::ReadBeyondEnd), or with endAtFileEnd ends
+// at its last block inside the file.
+Chain WalkChain(BlockReader& reader, uint32_t count, uint16_t first, bool endAtFileEnd) {
     Chain c;
     c.First = first;
     uint16_t cur = first;
-    size_t ahead = 1;
-    for (;;) {
+    size_t need = 1;
+    for (size_t walked = 1;; ++walked) {
         if (cur >= count) throw EInOutError::ReadBeyondEnd();
         if (c.Blocks[cur]) Damaged();
         c.Blocks[cur] = true;
-        reader.Get(cur, ahead, c.Last);
-        if (cur == first) ahead = NoteBlocksFor(static_cast<uint16_t>(GetU16(c.Last.data())));
+        reader.Get(cur, need - walked + 1, c.Last);
+        if (cur == first) need = NoteBlocksFor(static_cast<uint16_t>(GetU16(c.Last.data())));
         const uint16_t next = NextOf(c.Last);
-        if (next == 0) break;
+        if (next == 0 || walked >= need || (endAtFileEnd && next >= count)) break;
         cur = next;
     }
     c.LastNo = cur;
@@ -406,7 +409,7 @@ int Rewrite(const std::string& fileName, int32_t noteNumber, const ReadNoteText*
     // at any write leaves the old note or the new one.
     BlockReader reader(blocks, count);
     std::optional<Chain> oldChain;
-    if (old.FirstBlock != 0 && old.FirstBlock < count) oldChain = WalkChain(reader, count, old.FirstBlock);
+    if (old.FirstBlock != 0 && old.FirstBlock < count) oldChain = WalkChain(reader, count, old.FirstBlock, true);
     if (oldChain && head != 0 && oldChain->Blocks[head]) Damaged(); // the free list runs into this note
     const uint32_t start = head != 0 ? head : count;
     const Allocation a = Allocate(reader, count, start, NoteBlocksFor(text.size()));
@@ -443,7 +446,7 @@ int DeleteNote(const std::string& fileName, int32_t noteNumber) {
 
     // Walk the whole chain before changing anything.
     BlockReader reader(blocks, count);
-    const Chain chain = WalkChain(reader, count, r.FirstBlock);
+    const Chain chain = WalkChain(reader, count, r.FirstBlock, false);
     if (head != 0 && chain.Blocks[head]) Damaged(); // its blocks are already free
 
     // The record first: should a later write fail, the blocks are lost to the free list but

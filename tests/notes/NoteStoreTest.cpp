@@ -415,6 +415,26 @@ TEST_F(DamagedNoteTest, ChainsThatLeaveTheFile) {
     ExpectRead(0, "Back", "here");
 }
 
+TEST_F(DamagedNoteTest, ARewriteFreesOnlyTheBlocksOfItsOwnText) {
+    // Note 0 (one block of text) runs on into note 1's block 2; note 2 leaves the file.
+    Write(Header(0), {FirstBlock("zero", 4, 2), FirstBlock("one", 3, 0), FirstBlock(Text(124), 300, 9)},
+          Record(1, "Zero") + Record(2, "One") + Record(3, "Out"));
+    EXPECT_EQ(RewriteNote(lyn, 0, "Zero", "new zero"), 0);
+    ExpectRead(0, "Zero", "new zero");
+    ExpectRead(1, "One", "one");
+    // The note that leaves the file can be stored again; its block inside the file is freed.
+    EXPECT_EQ(RewriteNote(lyn, 2, "Out", "back in"), 0);
+    ExpectRead(2, "Out", "back in");
+    ExpectRead(1, "One", "one");
+    const NoteLayout l = InspectNotes(lyn);
+    EXPECT_EQ(l.FreeEnd, "");
+    std::set<uint16_t> owned;
+    for (const auto& note : l.Notes)
+        for (uint16_t b : note.Chain) EXPECT_TRUE(owned.insert(b).second) << b;
+    for (uint16_t b : l.FreeList) EXPECT_TRUE(owned.insert(b).second) << "free " << b;
+    EXPECT_EQ(l.FreeList, (std::vector<uint16_t>{3})) << "the first rewrite took block 4, the second block 1";
+}
+
 TEST_F(DamagedNoteTest, OddFileSizesAndFreeHeadsPastTheEnd) {
     // A free head past the end, a contents file with a cut-off record and a block file with
     // a cut-off block: the partial records do not count.
