@@ -8,8 +8,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     tsy::Bitmap bitmap;
-    // Larger pictures only cost memory; the decoding paths are the same.
-    tsy::DecodeGifBytes(data, size, bitmap, 4'000'000);
-    if (bitmap.Width() * int64_t(bitmap.Height()) > 4'000'000) std::abort();
+    // The decoder's own limits bound the memory, as in the program.
+    tsy::DecodeGifBytes(data, size, bitmap);
+    if (bitmap.Width() * int64_t(bitmap.Height()) > tsy::MaxPicturePixels) std::abort();
     return 0;
 }

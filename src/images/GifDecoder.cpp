@@ -95,9 +95,21 @@ uint32_t Opaque(uint8_t r, uint8_t g, uint8_t b) {
     return 0xFF000000u | (uint32_t(r) << 16) | (uint32_t(g) << 8) | b;
 }
 
+// The most pixels `bytes` bytes of LZW data can give: at least 3 bits a code, and the k-th code
+// after a clear at most k + 1 pixels long (never more than 4096).
+int64_t MostPixelsFrom(int64_t bytes) {
+    const int64_t codes = bytes * 8 / 3;
+    return std::min(codes * kMaxCodes, codes * (codes + 3) / 2);
+}
+
 class Decoder {
 public:
-    Decoder(Input& in, Bitmap& bitmap, int64_t maxPixels) : src_(in), bitmap_(bitmap), maxPixels_(maxPixels) {}
+    // inputBytes: the size of the whole input, which bounds the size an image may claim.
+    Decoder(Input& in, Bitmap& bitmap, int64_t maxPixels, int64_t inputBytes)
+        : src_(in), bitmap_(bitmap), maxPixels_(maxPixels), inputBytes_(inputBytes) {}
+
+    int Width() const { return width_; }
+    int Height() const { return height_; }
 
     int Run() {
         bitmap_ = Bitmap();
@@ -172,7 +184,8 @@ private:
         height_ = d[6] | (d[7] << 8);
         const uint8_t flags = d[8];
         interlaced_ = (flags & 0x40) != 0;
-        if (maxPixels_ > 0 && int64_t(width_) * height_ > maxPixels_) {
+        const int64_t pixels = int64_t(width_) * height_;
+        if (pixels > maxPixels_ || pixels > MostPixelsFrom(inputBytes_)) {
             Record(geTooLarge);
             return false;
         }
@@ -381,6 +394,7 @@ private:
     ByteSource src_;
     Bitmap& bitmap_;
     int64_t maxPixels_;
+    int64_t inputBytes_;
     int error_ = geNone;
     std::array<uint32_t, 256> global_{}, local_{}, palette_{};
     bool hasGlobal_ = false;
@@ -398,7 +412,7 @@ private:
 
 int DecodeGifBytes(const uint8_t* data, size_t size, Bitmap& bitmap, int64_t maxPixels) {
     MemoryInput in(data, size);
-    return Decoder(in, bitmap, maxPixels).Run();
+    return Decoder(in, bitmap, std::min(maxPixels, MaxPicturePixels), static_cast<int64_t>(size)).Run();
 }
 
 int DecodeGifToBitmap(const std::string& fileName, Bitmap& bitmap) {
@@ -407,7 +421,10 @@ int DecodeGifToBitmap(const std::string& fileName, Bitmap& bitmap) {
     if (files::FileName(name).find('.') == std::string::npos) name += ".gif";
     FileStream f(name, FileStream::Mode::Read);
     FileInput in(f);
-    return Decoder(in, bitmap, 0).Run();
+    Decoder decoder(in, bitmap, MaxPicturePixels, f.Size());
+    const int error = decoder.Run();
+    if (error == geTooLarge) throw EPictureTooLarge(name, decoder.Width(), decoder.Height(), f.Size());
+    return error;
 }
 
 } // namespace tsy

@@ -19,15 +19,17 @@ enum GifError : int {
     geCodeSize = 7,     // bad LZW minimum code size (rows stay blank)
     geBadCode = 8,      // a code the table does not hold yet
     geTableFull = 9,    // codes went on at 12 bits without a clear code
-    geTooLarge = 10,    // more pixels than the caller allows (nothing decoded)
+    geTooLarge = 10,    // more pixels than allowed or than the input could hold (nothing decoded)
 };
 
 // Decodes fileName (".gif" appended when it has no '.') into bitmap under the busy cursor.
 // Returns the recorded error code, 0 when the whole image decoded; undecoded rows stay blank.
+// An image claiming more than MaxPicturePixels, or more than the file's bytes could give, is
+// refused before its bitmap is made: EPictureTooLarge, the bitmap left empty.
 int DecodeGifToBitmap(const std::string& fileName, Bitmap& bitmap);
 
-// The same decode from bytes in memory. maxPixels > 0 refuses images with more pixels
-// (geTooLarge, empty bitmap) before the bitmap is made.
-int DecodeGifBytes(const uint8_t* data, size_t size, Bitmap& bitmap, int64_t maxPixels = 0);
+// The same decode from bytes in memory; the refusal is recorded (geTooLarge, empty bitmap),
+// with maxPixels as the limit when it is lower than MaxPicturePixels.
+int DecodeGifBytes(const uint8_t* data, size_t size, Bitmap& bitmap, int64_t maxPixels = MaxPicturePixels);
 
 } // namespace tsy

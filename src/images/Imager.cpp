@@ -100,7 +100,7 @@ std::vector<std::pair<int, QMenu*>> TImager::Menus() const {
 
 void TImager::OpenPicture(const std::string& fileName) {
     fileName_ = fileName;
-    setWindowTitle(FromCp1252(fileName));
+    setWindowTitle(FromFileName(fileName));
     picture_ = std::make_unique<Bitmap>();
     if (!fileName.empty()) {
         try {

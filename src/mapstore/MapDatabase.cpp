@@ -84,16 +84,17 @@ TMapDatabase::TMapDatabase(const std::string& fileName, OpenMode mode) : FileNam
             WarnAndAbort("Cannot read this Tessany map file");
         }
     } else if (mode == OpenMode::Edit) {
-        Stream = std::make_unique<FileStream>(fileName, FileStream::Mode::Create);
+        // A new layer appears whole, so a stop while it is made never leaves an empty file
+        // that no longer opens.
         try {
             ByteWriter w;
             w.Raw(MapFileMagic.data(), MapFileMagic.size());
             Header.Write(w);
-            Stream->Write(w);
+            files::WriteWholeFile(fileName, w.bytes.data(), w.bytes.size());
         } catch (const EStreamError&) {
-            Stream.reset();
             WarnAndAbort("Cannot create this map file");
         }
+        Stream = std::make_unique<FileStream>(fileName, FileStream::Mode::ReadWrite);
     }
     if (Stream && mode == OpenMode::Edit) recorder::Watch(*Stream, fileName);
     Dirty = false;

@@ -140,15 +140,12 @@ void TMapper::ShowDistance(bool wholeLine, const ScreenPoint* points, int count,
 void TMapper::UpdateCaption() {
     const Tworld& world = World();
     const int d = world.DrawingLayer;
-    std::string caption;
     const bool drawing = d >= 0 && d < world.MapLayers.Count();
-    if (drawing) {
-        caption = "Draw:" + files::FileName(world.MapLayers.Strings(d)) + ", Level:" + std::to_string(View.Level);
-    } else {
-        caption = "No drawing layer, Level:" + std::to_string(View.Level);
-    }
+    const QString level = ", Level:" + QString::number(View.Level);
+    // The layer's name as the file system has it.
+    const QString text = drawing ? "Draw:" + FromFileName(files::FileName(world.MapLayers.Strings(d))) + level
+                                 : "No drawing layer" + level;
     importAct_->setEnabled(drawing);
-    const QString text = FromCp1252(caption);
     setWindowTitle(text);
     emit CaptionChanged(text);
 }

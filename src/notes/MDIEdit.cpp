@@ -14,6 +14,7 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QTextCursor>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -37,6 +38,9 @@ const char* const kNoteFilter = "Note layers (*.lyn)|*.lyn";
 const char* const kCloseQueried = "CloseQueried";
 const char* const kGroupIndex = "GroupIndex";
 const char* const kNeedsTopic = "Give the note a topic before saving it.";
+const char* const kChangedElsewhere =
+    "Another program has changed this note since it was opened here.\n\n"
+    "Yes: save your text as a new note.\nNo: overwrite the other program's version.";
 
 constexpr int kFileGroup = 0;
 constexpr int kEditGroup = 1;
@@ -321,7 +325,7 @@ void TEditForm::ResetMargins() {
 
 void TEditForm::SetCaption(const std::string& fileName) {
     caption_ = fileName;
-    setWindowTitle(QString::fromLocal8Bit(fileName.c_str()));
+    setWindowTitle(FromFileName(fileName));
 }
 
 std::string TEditForm::Topic() const {
@@ -373,9 +377,33 @@ void TEditForm::Load() {
         topic.clear();
         text.clear();
     }
+    ShowRead(topic, text);
+}
+
+void TEditForm::ShowRead(const std::string& topic, const std::string& text) {
+    readTopic_ = topic;
+    readText_ = text;
     SetTopic(topic);
     SetText(text);
     SetModified(false);
+}
+
+bool TEditForm::StorableOrConfirmed() {
+    const QString topic = TopicEdit->text(), text = Memo1->toPlainText();
+    const std::string lost = UnstorableCharacters(topic + text);
+    if (lost.empty()) return true;
+    // The first of them is selected, so the user sees what the message means.
+    const qsizetype inTopic = FirstUnstorable(topic), inText = FirstUnstorable(text);
+    if (inTopic >= 0) {
+        TopicEdit->setSelection(static_cast<int>(inTopic), 1);
+    } else if (inText >= 0) {
+        QTextCursor c = Memo1->textCursor();
+        c.setPosition(static_cast<int>(inText));
+        c.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
+        Memo1->setTextCursor(c);
+    }
+    return UI().MessageDlg("A note cannot hold these characters: " + lost + ".\nSave them as \"?\"?",
+                           MsgKind::Warning, mbYes | mbNo) == ModalResult::Yes;
 }
 
 bool TEditForm::CloseQuery() {
@@ -401,12 +429,36 @@ void TEditForm::AppendShown(const std::string& topic, const std::string& text) {
     NewNoteMode = false;
 }
 
+bool TEditForm::RewriteShown(const std::string& topic, const std::string& text) {
+    switch (RewriteNoteIfUnchanged(caption_, NoteNumber, readTopic_, readText_, topic, text)) {
+    case 0:
+        return true;
+    case 3:
+        switch (UI().MessageDlg(kChangedElsewhere, MsgKind::Warning, mbYes | mbNo | mbCancel)) {
+        case ModalResult::Yes:
+            AppendShown(topic, text);
+            return true;
+        case ModalResult::No:
+            if (RewriteNote(caption_, NoteNumber, topic, text) != 0) AppendShown(topic, text);
+            return true;
+        default:
+            return false;
+        }
+    default:
+        // The layer does not hold the note's number (a layer file chosen with Save As, or
+        // one removed meanwhile): the note is kept as a new note there.
+        AppendShown(topic, text);
+        return true;
+    }
+}
+
 bool TEditForm::Save() {
     if (caption_.empty()) return SaveAs();
     if (files::Exists(caption_) && files::IsReadOnly(caption_)) {
         Warn(files::FileName(caption_) + " is read only.");
         return SaveAs();
     }
+    if (!StorableOrConfirmed()) return false;
     const std::string topic = Topic();
     const std::string text = Text();
     if (NewNoteMode) {
@@ -416,11 +468,11 @@ bool TEditForm::Save() {
             return false;
         }
         if (!topic.empty() && !text.empty()) AppendShown(topic, text);
-    } else if (RewriteNote(caption_, NoteNumber, topic, text) != 0) {
-        // The layer does not hold the note's number (a layer file chosen with Save As, or
-        // one removed meanwhile): the note is kept as a new note there.
-        AppendShown(topic, text);
+    } else if (!RewriteShown(topic, text)) {
+        return false;
     }
+    readTopic_ = topic;
+    readText_ = text;
     SetModified(false);
     return true;
 }
@@ -471,9 +523,7 @@ void TEditForm::DeleteNote() {
         topic.clear();
         text.clear();
     }
-    SetTopic(topic);
-    SetText(text);
-    SetModified(false);
+    ShowRead(topic, text);
 }
 
 void TEditForm::NextNote() {

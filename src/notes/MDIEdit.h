@@ -159,6 +159,14 @@ class TEditForm : public QWidget, public TWorldWindow {
     QAction* AddFileItem(QMenu* menu, const char* name, const QString& caption, int command);
     // Stores the fields as a new note and shows it.
     void AppendShown(const std::string& topic, const std::string& text);
+    // Stores the fields over note NoteNumber; when another program changed it since it was
+    // read here, asks whether to store them as a new note or overwrite. False: cancelled.
+    bool RewriteShown(const std::string& topic, const std::string& text);
+    // Shows a note as read from the store, which a later save checks the store against.
+    void ShowRead(const std::string& topic, const std::string& text);
+    // True when the fields hold only characters a note can store, or the user agrees that
+    // the others become '?'.
+    bool StorableOrConfirmed();
 
     TNoteSearchDialog& SearchDialogFor(bool replacing);
     // One file or a folder: false when the user cancelled.
@@ -172,6 +180,7 @@ class TEditForm : public QWidget, public TWorldWindow {
     QString searchTerm_;
     TSearchOptions searchOptions_;
     QString searchNotice_;
+    std::string readTopic_, readText_; // the note as last read or stored here
     QMenu* fileMenu_ = nullptr;
     QMenu* editMenu_ = nullptr;
     QMenu* characterMenu_ = nullptr;

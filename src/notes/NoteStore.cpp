@@ -16,6 +16,7 @@ namespace tsy {
 const char* const NoteFileDamaged = "This note file is damaged: a chain of text blocks is broken or loops";
 const char* const NoteLayerFull = "This note layer is full";
 const char* const NoteTextTooLong = "A note holds at most 32767 characters";
+const char* const NotANoteLayer = "This file is NOT a Tessany note layer";
 
 size_t NoteBlocksFor(size_t length) {
     if (length <= NoteFirstBlockText) return 1;
@@ -87,6 +88,8 @@ public:
             else if (how == Open::Update || files::Exists(path)) stream_.emplace(path, FileStream::Mode::ReadWrite);
             else stream_.emplace(path, FileStream::Mode::Create);
             return true;
+        } catch (const EFileInUse&) {
+            throw;
         } catch (const EFOpenError&) {
             if (how != Open::UpdateOrCreate && !files::Exists(path)) return false;
             // 3: the folder does not exist; 5: access denied (or the file is in use)
@@ -221,7 +224,8 @@ void WriteText(RecordFile& f, const Allocation& a, std::string_view text) {
     }
 }
 
-// A note's whole chain, walked before anything is written.
+// The blocks of a note's text, walked before anything is written: as many as its length needs
+// at most, so that a damaged tail running on into other chains is never taken for its own.
 struct Chain {
     uint16_t First = 0;
     BlockSet Blocks;
@@ -229,19 +233,21 @@ struct Chain {
     uint16_t LastNo = 0;
 };
 
-Chain WalkChain(BlockReader& reader, uint32_t count, uint16_t first) {
+// A chain that leaves the file fails (EInOutError::ReadBeyondEnd), or with endAtFileEnd ends
+// at its last block inside the file.
+Chain WalkChain(BlockReader& reader, uint32_t count, uint16_t first, bool endAtFileEnd) {
     Chain c;
     c.First = first;
     uint16_t cur = first;
-    size_t ahead = 1;
-    for (;;) {
+    size_t need = 1;
+    for (size_t walked = 1;; ++walked) {
         if (cur >= count) throw EInOutError::ReadBeyondEnd();
         if (c.Blocks[cur]) Damaged();
         c.Blocks[cur] = true;
-        reader.Get(cur, ahead, c.Last);
-        if (cur == first) ahead = NoteBlocksFor(static_cast<uint16_t>(GetU16(c.Last.data())));
+        reader.Get(cur, need - walked + 1, c.Last);
+        if (cur == first) need = NoteBlocksFor(static_cast<uint16_t>(GetU16(c.Last.data())));
         const uint16_t next = NextOf(c.Last);
-        if (next == 0) break;
+        if (next == 0 || walked >= need || (endAtFileEnd && next >= count)) break;
         cur = next;
     }
     c.LastNo = cur;
@@ -345,7 +351,13 @@ int ReadNote(const std::string& fileName, int32_t noteNumber, std::string& topic
 
 uint16_t AppendNote(const std::string& fileName, std::string_view topic, std::string_view text) {
     CheckTextLength(text);
-    RecordFile contents(NoteContentsFile(fileName), RecordFile::Open::UpdateOrCreate, NoteContentsRecordSize);
+    // Only an empty or missing block file becomes a note layer here: one with bytes in it
+    // needs its header block and its contents file, or it is some other file.
+    const std::string contentsFile = NoteContentsFile(fileName);
+    const int64_t blockBytes = files::Size(fileName);
+    if (blockBytes > 0 && (blockBytes < static_cast<int64_t>(NoteBlockSize) || !files::Exists(contentsFile)))
+        throw EError(std::string(NotANoteLayer) + "\n" + fileName);
+    RecordFile contents(contentsFile, RecordFile::Open::UpdateOrCreate, NoteContentsRecordSize);
     const uint32_t number = contents.Count();
     if (number >= NoteNumberLimit) throw EError(NoteLayerFull);
     RecordFile blocks(fileName, RecordFile::Open::UpdateOrCreate, NoteBlockSize);
@@ -370,11 +382,24 @@ uint16_t AppendNote(const std::string& fileName, std::string_view topic, std::st
     return static_cast<uint16_t>(number);
 }
 
-int RewriteNote(const std::string& fileName, int32_t noteNumber, std::string_view topic, std::string_view text) {
+namespace {
+struct ReadNoteText {
+    std::string_view Topic, Text;
+};
+
+int Rewrite(const std::string& fileName, int32_t noteNumber, const ReadNoteText* expected, std::string_view topic,
+            std::string_view text) {
     RecordFile contents(NoteContentsRecordSize), blocks(NoteBlockSize);
     const uint32_t count = OpenForChange(contents, blocks, fileName, noteNumber);
     if (count == 0) return 1;
     CheckTextLength(text);
+    if (expected) {
+        // Read while both files are locked, so that nobody changes the note in between.
+        std::string nowTopic, nowText;
+        if (ReadNote(fileName, noteNumber, nowTopic, nowText) == 2 || nowTopic != expected->Topic ||
+            nowText != expected->Text)
+            return 3;
+    }
     const uint32_t number = static_cast<uint32_t>(noteNumber);
     const ContentsRecord old = ContentsRecord::Read(contents, number);
     uint16_t head = ReadFreeHead(blocks);
@@ -384,7 +409,7 @@ int RewriteNote(const std::string& fileName, int32_t noteNumber, std::string_vie
     // at any write leaves the old note or the new one.
     BlockReader reader(blocks, count);
     std::optional<Chain> oldChain;
-    if (old.FirstBlock != 0 && old.FirstBlock < count) oldChain = WalkChain(reader, count, old.FirstBlock);
+    if (old.FirstBlock != 0 && old.FirstBlock < count) oldChain = WalkChain(reader, count, old.FirstBlock, true);
     if (oldChain && head != 0 && oldChain->Blocks[head]) Damaged(); // the free list runs into this note
     const uint32_t start = head != 0 ? head : count;
     const Allocation a = Allocate(reader, count, start, NoteBlocksFor(text.size()));
@@ -396,6 +421,17 @@ int RewriteNote(const std::string& fileName, int32_t noteNumber, std::string_vie
     ContentsRecord{static_cast<uint16_t>(start), CutTopic(topic)}.Write(contents, number);
     if (oldChain) FreeChain(blocks, *oldChain, newHead);
     return 0;
+}
+} // namespace
+
+int RewriteNote(const std::string& fileName, int32_t noteNumber, std::string_view topic, std::string_view text) {
+    return Rewrite(fileName, noteNumber, nullptr, topic, text);
+}
+
+int RewriteNoteIfUnchanged(const std::string& fileName, int32_t noteNumber, std::string_view readTopic,
+                           std::string_view readText, std::string_view topic, std::string_view text) {
+    const ReadNoteText expected{readTopic, readText};
+    return Rewrite(fileName, noteNumber, &expected, topic, text);
 }
 
 int DeleteNote(const std::string& fileName, int32_t noteNumber) {
@@ -410,7 +446,7 @@ int DeleteNote(const std::string& fileName, int32_t noteNumber) {
 
     // Walk the whole chain before changing anything.
     BlockReader reader(blocks, count);
-    const Chain chain = WalkChain(reader, count, r.FirstBlock);
+    const Chain chain = WalkChain(reader, count, r.FirstBlock, false);
     if (head != 0 && chain.Blocks[head]) Damaged(); // its blocks are already free
 
     // The record first: should a later write fail, the blocks are lost to the free list but

@@ -25,6 +25,7 @@ constexpr uint32_t NoteBlockLimit = 65536;  // block numbers 0..65535 (0 is the 
 extern const char* const NoteFileDamaged;
 extern const char* const NoteLayerFull;
 extern const char* const NoteTextTooLong;
+extern const char* const NotANoteLayer;
 
 // Blocks a text of length bytes occupies.
 size_t NoteBlocksFor(size_t length);
@@ -42,13 +43,22 @@ int ReadNote(const std::string& fileName, int32_t noteNumber, std::string& topic
 int ReadTopic(const std::string& fileName, int32_t noteNumber, std::string& topic);
 
 // Stores a new note after the last one and returns its number. The topic is cut to 40
-// characters; a text longer than 32767 bytes is refused (EError(NoteTextTooLong)).
+// characters; a text longer than 32767 bytes is refused (EError(NoteTextTooLong)). A block
+// file with bytes in it but shorter than a block or without its contents file is not a note
+// layer: refused before anything is written (EError: NotANoteLayer, the file's name on a
+// second line).
 uint16_t AppendNote(const std::string& fileName, std::string_view topic, std::string_view text);
 
 // Replaces the topic and text of an existing note number (a deleted one is stored again).
 // Status 0: stored; 1: a file is missing, the number lies beyond the contents or the block
 // file is empty, and nothing was written.
 int RewriteNote(const std::string& fileName, int32_t noteNumber, std::string_view topic, std::string_view text);
+
+// RewriteNote for a window that read the note as readTopic and readText (the stored bytes):
+// when the note is no longer that (another program changed or deleted it since), nothing is
+// written and the status is 3. The check and the write happen under one lock of both files.
+int RewriteNoteIfUnchanged(const std::string& fileName, int32_t noteNumber, std::string_view readTopic,
+                           std::string_view readText, std::string_view topic, std::string_view text);
 
 // Puts the note's blocks at the head of the free list and empties its contents record; the
 // number is never given again. Status 0: deleted; 1: nothing to delete.

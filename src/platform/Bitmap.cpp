@@ -37,4 +37,22 @@ void Bitmap::BlendIcon(int x, int y, const Bitmap& icon) {
     }
 }
 
+namespace {
+std::string TooLargeText(const std::string& fileName, int64_t width, int64_t height, int64_t fileBytes) {
+    std::string why = "This picture claims " + std::to_string(width) + " x " + std::to_string(height) + " pixels, ";
+    why += width * height > MaxPicturePixels ? "more than the 100 megapixels a picture may have"
+                                             : "more than its " + std::to_string(fileBytes) + " bytes can hold";
+    return fileName.empty() ? why : why + "\n" + fileName;
+}
+} // namespace
+
+EPictureTooLarge::EPictureTooLarge(const std::string& fileName, int64_t width, int64_t height, int64_t fileBytes)
+    : EError(TooLargeText(fileName, width, height, fileBytes)) {}
+
+void CheckPictureSize(const std::string& fileName, int64_t width, int64_t height, int64_t fileBytes,
+                      int64_t maxFromBytes) {
+    const int64_t pixels = width * height;
+    if (pixels > MaxPicturePixels || pixels > maxFromBytes) throw EPictureTooLarge(fileName, width, height, fileBytes);
+}
+
 } // namespace tsy

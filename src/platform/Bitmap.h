@@ -2,9 +2,11 @@
 // A picture in memory: 32-bit pixels 0xAARRGGBB (not premultiplied), rows top to bottom.
 // The GUI draws on it through an ImageCanvas; decoders write its rows directly.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/Canvas.h"
+#include "platform/Errors.h"
 
 namespace tsy {
 
@@ -44,5 +46,21 @@ private:
     int height_ = 0;
     std::vector<uint32_t> pixels_;
 };
+
+// The most pixels a picture file may claim (400 MB in memory); the readers refuse more before
+// they make the bitmap, as they refuse a size the file's bytes could not hold.
+constexpr int64_t MaxPicturePixels = 100'000'000;
+
+// A picture file whose claimed size cannot be real. The text says why on its first line and
+// names the file on the second.
+class EPictureTooLarge : public EError {
+public:
+    EPictureTooLarge(const std::string& fileName, int64_t width, int64_t height, int64_t fileBytes);
+};
+
+// Throws EPictureTooLarge when width x height passes MaxPicturePixels or maxFromBytes, the
+// most pixels the file's bytes could describe.
+void CheckPictureSize(const std::string& fileName, int64_t width, int64_t height, int64_t fileBytes,
+                      int64_t maxFromBytes);
 
 } // namespace tsy

@@ -106,7 +106,7 @@ void DecodeRle(const uint8_t* p, size_t n, int bpp, const std::vector<uint32_t>&
 
 } // namespace
 
-std::unique_ptr<Bitmap> ReadBmpBytes(const uint8_t* data, size_t size) {
+std::unique_ptr<Bitmap> ReadBmpBytes(const uint8_t* data, size_t size, const std::string& fileName) {
     const Bytes f(data, size);
     if (size < 18 || data[0] != 'B' || data[1] != 'M') Invalid();
     const uint32_t offBits = f.U32(10);
@@ -175,6 +175,9 @@ std::unique_ptr<Bitmap> ReadBmpBytes(const uint8_t* data, size_t size) {
     if (dataAt > size) Invalid();
     const uint64_t rowBytes = ((uint64_t(width) * bpp + 31) / 32) * 4;
     if (!rle && rowBytes * uint64_t(height) > size - dataAt) Invalid();
+    // Run-length data may end the picture at once and leave it blank, so any size fits in
+    // its bytes; only the limit holds it back.
+    CheckPictureSize(fileName, width, height, static_cast<int64_t>(size), INT64_MAX);
 
     auto bm = std::make_unique<Bitmap>(static_cast<int>(width), static_cast<int>(height));
     if (rle) {
@@ -222,7 +225,7 @@ std::unique_ptr<Bitmap> ReadBmpFile(const std::string& path) {
     FileStream f(path, FileStream::Mode::Read);
     std::vector<uint8_t> bytes(static_cast<size_t>(std::max<int64_t>(f.Size(), 0)));
     bytes.resize(f.ReadSome(bytes.data(), bytes.size()));
-    return ReadBmpBytes(bytes.data(), bytes.size());
+    return ReadBmpBytes(bytes.data(), bytes.size(), path);
 }
 
 } // namespace tsy

@@ -44,6 +44,12 @@ public:
     static EFOpenError Create(const std::string& name) { return EFOpenError("Cannot create file " + name); }
 };
 
+// A file another program (another instance of this one) holds open for writing.
+class EFileInUse : public EFOpenError {
+public:
+    explicit EFileInUse(const std::string& name) : EFOpenError(name + " is in use by another program") {}
+};
+
 class EInOutError : public EError {
 public:
     EInOutError(int code, const std::string& text) : EError(text), Code(code) {}

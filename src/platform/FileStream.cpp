@@ -43,8 +43,10 @@ FileStream::FileStream(const std::string& path, Mode mode) : path_(path) {
     const int flags = mode == Mode::Read ? O_RDONLY : create ? (O_RDWR | O_CREAT) : O_RDWR;
     fd_ = ::open(path.c_str(), flags | O_CLOEXEC, 0644);
     if (fd_ >= 0 && mode != Mode::Read && ::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+        const bool held = errno == EWOULDBLOCK;
         ::close(fd_);
         fd_ = -1;
+        if (held) throw EFileInUse(path);
     }
     // Truncate only once the lock is ours, so a refused create leaves the holder's file whole.
     if (fd_ >= 0 && create && ::ftruncate(fd_, 0) != 0) {

@@ -24,7 +24,8 @@ public:
         Create,        // new or truncated file, read and write, others denied write access
     };
 
-    // Throws EFOpenError ("Cannot open file %s" / "Cannot create file %s").
+    // Throws EFOpenError ("Cannot open file %s" / "Cannot create file %s"), EFileInUse when
+    // another program holds the file for writing.
     FileStream(const std::string& path, Mode mode);
     ~FileStream();
     FileStream(const FileStream&) = delete;

@@ -139,15 +139,21 @@ void WriteBackdropFile(const std::string& fileName, double topLeftY, double topL
 }
 
 std::unique_ptr<tsy::Bitmap> LoadBackdropPicture(const std::string& fileName) {
-    const std::string bmp = files::FindSibling(fileName, ".BMP");
-    if (!bmp.empty()) {
-        if (auto picture = ReadBmpFile(bmp)) return picture;
+    // A picture too large to be real is named and left out; the layer stays without one.
+    try {
+        const std::string bmp = files::FindSibling(fileName, ".BMP");
+        if (!bmp.empty()) {
+            if (auto picture = ReadBmpFile(bmp)) return picture;
+            return std::make_unique<tsy::Bitmap>();
+        }
+        auto picture = std::make_unique<tsy::Bitmap>();
+        const std::string gif = files::FindSibling(fileName, ".GIF");
+        if (!gif.empty()) DecodeGifToBitmap(gif, *picture); // keeps what decoded; the code is not shown
+        return picture;
+    } catch (const EPictureTooLarge& e) {
+        UI().MessageDlg(e.what(), MsgKind::Warning, mbOK);
         return std::make_unique<tsy::Bitmap>();
     }
-    auto picture = std::make_unique<tsy::Bitmap>();
-    const std::string gif = files::FindSibling(fileName, ".GIF");
-    if (!gif.empty()) DecodeGifToBitmap(gif, *picture); // keeps what decoded; the code is not shown
-    return picture;
 }
 
 } // namespace tsy

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "images/GifDecoder.h"
+#include "platform/Errors.h"
 #include "platform/System.h"
 #include "support/Pictures.h"
 #include "support/TempDir.h"
@@ -234,8 +235,6 @@ TEST(GifDecoder, FuzzFindingsDecodeSafely) {
     const Case cases[] = {
         {"fuzz-bad-code.gif", geBadCode, 51, 40},
         {"fuzz-table-full.gif", geTableFull, 160, 120},
-        {"fuzz-tall-short.gif", geEmptyBlock, 37, 64263},
-        {"fuzz-code-size.gif", geCodeSize, 6, 17410},
         {"fuzz-no-rows.gif", geNoColorTable, 11264, 0},
     };
     for (const Case& c : cases) {
@@ -244,6 +243,57 @@ TEST(GifDecoder, FuzzFindingsDecodeSafely) {
         EXPECT_EQ(DecodeGifToBitmap(Fixture(c.file), bm), c.error);
         EXPECT_EQ(bm.Width(), c.width);
         EXPECT_EQ(bm.Height(), c.height);
+    }
+}
+
+// A size the file's bytes could never fill, or past the limit, is refused before the bitmap
+// is made, with the file named.
+TEST(GifDecoder, SizesThatCannotBeRealAreRefused) {
+    // The screen and image descriptors of a w x h image, then a byte of code size and n bytes
+    // of data.
+    auto file = [](int w, int h, size_t n) {
+        std::string s = "GIF89a";
+        s += std::string("\x01\x00\x01\x00\x00\x00\x00", 7);
+        s += std::string("\x2C\x00\x00\x00\x00", 5);
+        s += static_cast<char>(w & 0xFF), s += static_cast<char>(w >> 8);
+        s += static_cast<char>(h & 0xFF), s += static_cast<char>(h >> 8);
+        s += std::string("\x00\x02", 2);
+        for (size_t i = 0; i < n; ++i) s += n - i > 1 ? std::string("\x01\x00", 2) : std::string(1, '\0');
+        return s + ";";
+    };
+    const struct {
+        const char* what;
+        std::string bytes;
+        std::string reason; // "" when it decodes
+    } cases[] = {
+        {"9000 x 9000 in 36 bytes", file(9000, 9000, 6), "more than its 36 bytes can hold"},
+        {"found by the fuzzer: 37 x 64263 in 23 bytes", test::ReadFileBytes(Fixture("fuzz-tall-short.gif")),
+         "more than its 23 bytes can hold"},
+        {"found by the fuzzer: 6 x 17410 in 24 bytes", test::ReadFileBytes(Fixture("fuzz-code-size.gif")),
+         "more than its 24 bytes can hold"},
+        {"past the limit however long", file(65535, 65535, 40000), "more than the 100 megapixels a picture may have"},
+        {"a small picture with little data", file(20, 20, 5), ""},
+    };
+    test::TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = dir.File("claim.gif");
+        test::WriteFileBytes(path, c.bytes);
+        Bitmap bm;
+        if (c.reason.empty()) {
+            EXPECT_NO_THROW(DecodeGifToBitmap(path, bm));
+            EXPECT_FALSE(bm.Empty());
+            continue;
+        }
+        try {
+            DecodeGifToBitmap(path, bm);
+            ADD_FAILURE() << "not refused";
+        } catch (const EPictureTooLarge& e) {
+            EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find("\n" + path), std::string::npos) << e.what();
+        }
+        EXPECT_TRUE(bm.Empty());
+        EXPECT_EQ(DecodeGifBytes(reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size(), bm), geTooLarge);
     }
 }
 

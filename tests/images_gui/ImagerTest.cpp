@@ -174,6 +174,10 @@ TEST_F(ImagerTest, UnreadablePictureLeavesAnEmptyWindowUnderItsName) {
     EXPECT_TRUE(static_cast<TImager*>(w2.get())->Picture().Empty());
     ASSERT_EQ(ui.Messages.size(), 2u);
     EXPECT_EQ(ui.Messages[1].Text, "Bitmap image is not valid");
+    // A name beyond ASCII shows as the file system has it (UTF-8).
+    const std::string named = dir.File("Stra\xC3\x9F" "e.bmp");
+    std::unique_ptr<QWidget> other(OpenImageWindow(host, named));
+    EXPECT_EQ(other->windowTitle(), QString::fromUtf8(named.c_str()));
 }
 
 TEST_F(ImagerTest, MenusForMergingEditAndLayer) {

@@ -12,6 +12,7 @@
 
 #include "mapstore/MapDatabase.h"
 #include "platform/Errors.h"
+#include "platform/System.h"
 #include "support/FaultInjection.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempDir.h"
@@ -192,6 +193,25 @@ TEST_F(MapLayerFaults, AKillAtAnyWriteLeavesEveryObjectAsBeforeOrAsAfter) {
         EXPECT_GT(kills, 0);
         EXPECT_EQ(Live(), after);
     }
+}
+
+TEST_F(MapLayerFaults, AKillWhileALayerIsMadeLeavesNoneOrOneThatOpens) {
+    const std::string fresh = dir.File("new.lym");
+    const int kills = test::ForEachKill(
+        [&] {
+            std::remove(fresh.c_str());
+            TMapDatabase db(fresh);
+            db.AddObject(*MakeObject(1));
+            db.Close();
+        },
+        [&](int k) {
+            if (!files::Exists(fresh)) return;
+            TMapDatabase db(fresh, TMapDatabase::OpenMode::ReadOnly); // no message: it opens
+            EXPECT_LE(db.Count(), 1) << "k = " << k;
+        });
+    EXPECT_GT(kills, 1);
+    EXPECT_TRUE(dialogs.Messages.empty());
+    EXPECT_EQ(TMapDatabase(fresh, TMapDatabase::OpenMode::ReadOnly).Count(), 1);
 }
 
 TEST_F(MapLayerFaults, ReadingNeverChangesTheFileNorGivesAWrongObject) {

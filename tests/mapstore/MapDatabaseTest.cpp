@@ -122,6 +122,17 @@ protected:
     std::string path = dir.File("five.lym");
 };
 
+TEST_F(FiveObjects, ALayerAnotherProgramIsEditingIsSaidToBeInUse) {
+    TMapDatabase other(path); // as another instance holds it open for editing
+    try {
+        TMapDatabase db(path);
+        ADD_FAILURE() << "opened";
+    } catch (const EFileInUse& e) {
+        EXPECT_EQ(std::string(e.what()), path + " is in use by another program");
+    }
+    EXPECT_EQ(TMapDatabase(path, TMapDatabase::OpenMode::ReadOnly).Count(), 5) << "reading is let in";
+}
+
 TEST_F(FiveObjects, DeleteMarksDeadAndKeepsCount) {
     TObjEntry before, e;
     {

@@ -68,6 +68,14 @@ TEST_F(MapViewTest, NewWindowFitsTheWidestMapLayer) {
     }
 }
 
+TEST_F(MapViewTest, TheCaptionShowsTheLayerNameAsTheFileSystemHasIt) {
+    TestHost h;
+    TempDir d;
+    h.AddRectLayer(d, "Stadt \xC3\xBC.lym", {0, 0, 100, 100}, 0x0000FF); // UTF-8, as on the disk
+    auto m = NewMapper(h, 400, 300);
+    EXPECT_EQ(m->windowTitle(), QString::fromUtf8("Draw:Stadt \xC3\xBC.lym, Level:0"));
+}
+
 TEST_F(MapViewTest, ScreenToWorldBothSignsAndWorldToScreenClamps) {
     const TViewTransform v{400, 1000, 5000, 7000, 0};
     EXPECT_EQ(ScreenToWorld(v, 200, 100), (TLongPoint{5500, 7250}));

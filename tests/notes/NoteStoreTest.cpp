@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <functional>
 #include <map>
 #include <random>
 #include <set>
@@ -85,6 +87,75 @@ TEST_F(NoteStoreTest, FirstNoteOfNewLayerCreatesBothFiles) {
     EXPECT_EQ(ReadFileBytes(lyn), Header(0) + FirstBlock("Two guards.", 11, 0));
     EXPECT_EQ(ReadFileBytes(cnt), Record(1, "The Gate"));
     ExpectRead(0, "The Gate", "Two guards.");
+}
+
+TEST_F(NoteStoreTest, AFileThatIsNotANoteLayerIsNeverWrittenInto) {
+    const std::string diary = dir.File("diary.txt");
+    const struct {
+        const char* what;
+        std::string bytes;
+        bool withContents;
+    } cases[] = {
+        {"a text file of a few blocks", std::string(700, 'd'), false},
+        {"a file shorter than the header", std::string(60, 'd'), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFileBytes(diary, c.bytes);
+        std::remove(dir.File("diary.CNT").c_str());
+        if (c.withContents) WriteFileBytes(dir.File("diary.CNT"), Record(1, "A"));
+        try {
+            AppendNote(diary, "Topic", "text");
+            ADD_FAILURE() << "written";
+        } catch (const EError& e) {
+            EXPECT_EQ(std::string(e.what()), std::string(NotANoteLayer) + "\n" + diary);
+        }
+        EXPECT_EQ(RewriteNote(diary, 0, "Topic", "text"), 1);
+        EXPECT_EQ(DeleteNote(diary, 0), 1);
+        EXPECT_EQ(ReadFileBytes(diary), c.bytes);
+        EXPECT_EQ(files::Exists(dir.File("diary.CNT")), c.withContents) << "no contents file is made beside it";
+    }
+    // An empty file becomes a note layer.
+    WriteFileBytes(diary, "");
+    std::remove(dir.File("diary.CNT").c_str());
+    EXPECT_EQ(AppendNote(diary, "Topic", "text"), 0);
+}
+
+TEST_F(NoteStoreTest, ARewriteCanFirstCheckTheNoteIsStillAsRead) {
+    AppendNote(lyn, "Gate", "as read");
+    // Another program's save in between: nothing is written over it.
+    EXPECT_EQ(RewriteNote(lyn, 0, "Gate", "other program"), 0);
+    const std::string lynBefore = ReadFileBytes(lyn), cntBefore = ReadFileBytes(cnt);
+    EXPECT_EQ(RewriteNoteIfUnchanged(lyn, 0, "Gate", "as read", "Gate", "mine"), 3);
+    EXPECT_EQ(ReadFileBytes(lyn), lynBefore);
+    EXPECT_EQ(ReadFileBytes(cnt), cntBefore);
+    // As read: stored. A deleted note is no longer as read.
+    EXPECT_EQ(RewriteNoteIfUnchanged(lyn, 0, "Gate", "other program", "Gate", "mine"), 0);
+    ExpectRead(0, "Gate", "mine");
+    EXPECT_EQ(RewriteNoteIfUnchanged(lyn, 0, "Gate", "mine", "Gate", ""), 0) << "an empty text is as read too";
+    EXPECT_EQ(RewriteNoteIfUnchanged(lyn, 0, "Gate", "", "Gate", "again"), 0);
+    ASSERT_EQ(DeleteNote(lyn, 0), 0);
+    EXPECT_EQ(RewriteNoteIfUnchanged(lyn, 0, "Gate", "again", "Gate", "mine"), 3);
+    EXPECT_EQ(RewriteNoteIfUnchanged(lyn, 5, "Gate", "again", "Gate", "mine"), 1) << "no such number";
+}
+
+TEST_F(NoteStoreTest, ALayerAnotherProgramIsWritingIsSaidToBeInUse) {
+    AppendNote(lyn, "Gate", "text");
+    for (const std::string& held : {lyn, cnt}) {
+        SCOPED_TRACE(held);
+        FileStream other(held, FileStream::Mode::ReadWrite); // as another instance holds it
+        for (const auto& write : std::vector<std::function<void()>>{
+                 [&] { AppendNote(lyn, "B", "b"); }, [&] { RewriteNote(lyn, 0, "B", "b"); },
+                 [&] { DeleteNote(lyn, 0); }}) {
+            try {
+                write();
+                ADD_FAILURE() << "written";
+            } catch (const EFileInUse& e) {
+                EXPECT_EQ(std::string(e.what()), held + " is in use by another program");
+            }
+        }
+    }
+    ExpectRead(0, "Gate", "text");
 }
 
 TEST_F(NoteStoreTest, TextSizesAndTheirBlocks) {
@@ -342,6 +413,26 @@ TEST_F(DamagedNoteTest, ChainsThatLeaveTheFile) {
     EXPECT_EQ(RewriteNote(lyn, 0, "Back", "here"), 0);
     EXPECT_EQ(ReadFileBytes(cnt).substr(0, 43), Record(3, "Back"));
     ExpectRead(0, "Back", "here");
+}
+
+TEST_F(DamagedNoteTest, ARewriteFreesOnlyTheBlocksOfItsOwnText) {
+    // Note 0 (one block of text) runs on into note 1's block 2; note 2 leaves the file.
+    Write(Header(0), {FirstBlock("zero", 4, 2), FirstBlock("one", 3, 0), FirstBlock(Text(124), 300, 9)},
+          Record(1, "Zero") + Record(2, "One") + Record(3, "Out"));
+    EXPECT_EQ(RewriteNote(lyn, 0, "Zero", "new zero"), 0);
+    ExpectRead(0, "Zero", "new zero");
+    ExpectRead(1, "One", "one");
+    // The note that leaves the file can be stored again; its block inside the file is freed.
+    EXPECT_EQ(RewriteNote(lyn, 2, "Out", "back in"), 0);
+    ExpectRead(2, "Out", "back in");
+    ExpectRead(1, "One", "one");
+    const NoteLayout l = InspectNotes(lyn);
+    EXPECT_EQ(l.FreeEnd, "");
+    std::set<uint16_t> owned;
+    for (const auto& note : l.Notes)
+        for (uint16_t b : note.Chain) EXPECT_TRUE(owned.insert(b).second) << b;
+    for (uint16_t b : l.FreeList) EXPECT_TRUE(owned.insert(b).second) << "free " << b;
+    EXPECT_EQ(l.FreeList, (std::vector<uint16_t>{3})) << "the first rewrite took block 4, the second block 1";
 }
 
 TEST_F(DamagedNoteTest, OddFileSizesAndFreeHeadsPastTheEnd) {

@@ -368,6 +368,76 @@ TEST_F(EditFormTest, SavingARewriteKeepsTheNumberAndTextBytes) {
     EXPECT_EQ(TopicStatus(file, 1), 2);
 }
 
+// Two windows (as of two programs) on one note: the second save finds the note changed.
+TEST_F(EditFormTest, ANoteChangedByAnotherProgramIsNeverOverwrittenUnasked) {
+    const struct {
+        const char* what;
+        ModalResult answer;
+        bool saved;
+        Stored note0; // note 0 afterwards
+        int notes;    // live notes afterwards
+    } cases[] = {
+        {"saved as a new note", ModalResult::Yes, true, {0, "Gate", "first program"}, 2},
+        {"overwritten", ModalResult::No, true, {0, "Gate", "second program"}, 1},
+        {"cancelled", ModalResult::Cancel, false, {0, "Gate", "first program"}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string file = dir.File(std::string(c.what) + ".lyn");
+        AppendNote(file, "Gate", "as it was");
+        auto first = Open(file, 0), second = Open(file, 0);
+        Type(*first, "Gate", "first program");
+        ASSERT_TRUE(first->Save());
+        ui.Messages.clear();
+        ui.Answers = {c.answer};
+        Type(*second, "Gate", "second program");
+        EXPECT_EQ(second->Save(), c.saved);
+        ASSERT_EQ(ui.Messages.size(), 1u);
+        EXPECT_NE(ui.Messages[0].Text.find("Another program has changed this note"), std::string::npos);
+        const Stored s = Read(file, 0);
+        EXPECT_EQ(s.text, c.note0.text);
+        EXPECT_EQ(TopicStatus(file, 1), c.notes == 2 ? 0 : 2);
+        if (c.notes == 2) {
+            EXPECT_EQ(Read(file, 1).text, "second program");
+            EXPECT_EQ(second->NoteNumber, 1);
+        }
+        // What this window stored is what it checks against next time: no question.
+        if (c.saved) {
+            ui.Messages.clear();
+            Type(*second, "Gate", "again");
+            EXPECT_TRUE(second->Save());
+            EXPECT_TRUE(ui.Messages.empty());
+        }
+    }
+}
+
+TEST_F(EditFormTest, CharactersANoteCannotHoldAreNamedBeforeSaving) {
+    const std::string file = Layer({"Gate"});
+    auto f = Open(file, 0);
+    Type(*f, "Gate", QString::fromUtf8("Stadt \xD0\x96 and \xF0\x9F\x99\x82, \xD0\x96 again, caf\xC3\xA9"));
+    ui.Answers = {ModalResult::No};
+    EXPECT_FALSE(f->Save());
+    ASSERT_EQ(ui.Messages.size(), 1u);
+    EXPECT_EQ(ui.Messages[0].Text, "A note cannot hold these characters: U+0416, U+1F642.\nSave them as \"?\"?");
+    EXPECT_EQ(Read(file, 0).text, "text of 0") << "nothing is stored";
+    EXPECT_EQ(f->Memo1->textCursor().selectedText(), QString::fromUtf8("\xD0\x96")) << "the first one is shown";
+    ui.Answers = {ModalResult::Yes};
+    EXPECT_TRUE(f->Save());
+    EXPECT_EQ(Read(file, 0).text, "Stadt ? and ?, ? again, caf\xE9");
+    // Text the code page holds asks nothing.
+    ui.Messages.clear();
+    Type(*f, "Gate", QString::fromUtf8("50\xC2\xB0 north, \xE2\x82\xAC 5, a question?"));
+    EXPECT_TRUE(f->Save());
+    EXPECT_TRUE(ui.Messages.empty());
+}
+
+TEST_F(EditFormTest, ACaptionShowsTheFileNameAsTheFileSystemHasIt) {
+    const std::string file = dir.File("Stadt \xC3\xBC.lyn"); // UTF-8, as the file system holds it
+    AppendNote(file, "Gate", "text");
+    auto f = Open(file, 0);
+    EXPECT_TRUE(f->windowTitle().endsWith(QString::fromUtf8("Stadt \xC3\xBC.lyn")));
+}
+
 TEST_F(EditFormTest, AReadOnlyLayerIsReportedAndSavedAsAnotherFile) {
     const std::string file = Layer({"A", "B"});
     ::chmod(file.c_str(), 0444);

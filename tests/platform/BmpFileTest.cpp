@@ -86,6 +86,25 @@ std::string Handmade(int w, int h, int bpp, uint32_t compression, int colours, c
 
 uint32_t Colour(int i) { return 0xFF000000u | (i << 16) | ((2 * i) << 8) | (3 * i); }
 
+TEST(BmpFile, APictureOverTheLimitIsRefusedBeforeItIsMade) {
+    // Run-length data may end at once, so only the limit bounds what a few bytes may claim.
+    const std::string endOfBitmap("\x00\x01", 2);
+    test::TempDir dir;
+    const std::string path = dir.File("huge.bmp");
+    test::WriteFileBytes(path, Handmade(40000, 30000, 8, 1, 1, endOfBitmap));
+    try {
+        ReadBmpFile(path);
+        ADD_FAILURE() << "not refused";
+    } catch (const EPictureTooLarge& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "This picture claims 40000 x 30000 pixels, more than the 100 megapixels a picture may have\n" + path);
+    }
+    // Within the limit it is made, and stays blank.
+    const auto bm = FromBytes(Handmade(3000, 2000, 8, 1, 1, endOfBitmap));
+    ASSERT_TRUE(bm);
+    EXPECT_EQ(bm->Width(), 3000);
+}
+
 TEST(BmpFile, RunLengthEscapes) {
     // RLE8 4x3: bottom line "run of 3 x 5, then 1 x 6"; next line a delta of (2, 1) right away,
     // so line 1 stays colour 0; top line a literal run 7 8 9 then end of bitmap.

@@ -186,7 +186,8 @@ TEST(FileStream, WritersLockTheFile) {
     test::WriteFileBytes(path, "data");
     {
         FileStream writer(path, FileStream::Mode::ReadWrite);
-        EXPECT_THROW(FileStream(path, FileStream::Mode::ReadWrite), EFOpenError);
+        EXPECT_EQ(MessageOf<EFileInUse>([&] { FileStream(path, FileStream::Mode::ReadWrite); }),
+                  path + " is in use by another program");
         FileStream reader(path, FileStream::Mode::Read);
         EXPECT_EQ(reader.ReadU8(), 'd');
         // A refused create must not cut the holder's file short.

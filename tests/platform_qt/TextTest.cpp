@@ -35,5 +35,25 @@ TEST(Cp1252, UnmappableCharactersBecomeQuestionMarks) {
     EXPECT_EQ(ToCp1252(QString::fromUtf8("x😀y")), "x?y"); // one mark for a surrogate pair
 }
 
+TEST(Cp1252, UnstorableCharactersAreNamedOnceAndFound) {
+    const struct {
+        QString text;
+        std::string named;
+        qsizetype first;
+    } cases[] = {
+        {QString::fromUtf8("Stadt \xC3\xBC, 50\xC2\xB0, \xE2\x82\xAC? fine"), "", -1},
+        {QString::fromUtf8("ab\xD0\x96\xD0\x96\xE4\xB8\xAD\xD0\x96"), "U+0416, U+4E2D", 2},
+        {QString::fromUtf8("x\xF0\x9F\x98\x80y\xF0\x9F\x98\x80"), "U+1F600", 1},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(UnstorableCharacters(c.text), c.named) << c.text.toStdString();
+        EXPECT_EQ(FirstUnstorable(c.text), c.first) << c.text.toStdString();
+    }
+}
+
+TEST(FileNames, CaptionsShowTheBytesOfTheFileSystem) {
+    EXPECT_EQ(FromFileName("/maps/Stadt \xC3\xBC.lym"), QString::fromUtf8("/maps/Stadt \xC3\xBC.lym"));
+}
+
 } // namespace
 } // namespace tsy

@@ -199,6 +199,22 @@ TEST_F(BackdropTest, LayerTakesItsPictureAndRegistration) {
     EXPECT_EQ(Corners(none), (std::array<int32_t, 4>{0, 0, 0, 0}));
 }
 
+TEST_F(BackdropTest, APictureTooLargeToBeRealIsNamedAndLeftOut) {
+    const std::string name = dir.File("castle.lyb");
+    WriteBackdropFile(name, 250000000 - 20, 10, 30, 250000000 - 40, 3, 900, -1);
+    // The 35-byte GIF with its sizes changed to 30000 x 30000.
+    std::string gif = kRedGif;
+    for (size_t at : {6, 8, 24, 26}) gif[at] = '\x30', gif[at + 1] = '\x75';
+    test::WriteFileBytes(dir.File("castle.gif"), gif);
+    TBackdropLayer layer(name, world);
+    EXPECT_TRUE(layer.Bitmap->Empty());
+    EXPECT_EQ(Corners(layer), (std::array<int32_t, 4>{10, 20, 30, 40})) << "the layer opens all the same";
+    ASSERT_EQ(dialogs.Messages.size(), 1u);
+    EXPECT_EQ(dialogs.Messages[0].Text, "This picture claims 30000 x 30000 pixels, more than the 100 megapixels a "
+                                        "picture may have\n" + dir.File("castle.gif"));
+    EXPECT_EQ(dialogs.Messages[0].Kind, MsgKind::Warning);
+}
+
 TEST_F(BackdropTest, FileCornersWinOverTheWorldFiles) {
     const std::string name = dir.File("plan.lyb");
     WriteBackdropFile(name, 250000000 - 200, 100, 300, 250000000 - 400, 0, WorldMax, 4);

@@ -59,6 +59,37 @@ class SampleCampaign : public ::testing::Test {
     test::ScriptedDialogs dialogs;
 };
 
+// The chart made into a few bytes of run-length data claiming 40000 x 40000 pixels: the world
+// opens without it, and the message names the picture.
+TEST_F(SampleCampaign, AChartClaimingAnImpossibleSizeIsNamedAndLeftOut) {
+    const std::string chart = dir.File("oldchart.BMP");
+    std::string bytes = test::ReadFileBytes(chart);
+    auto put32 = [&](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>(v >> (8 * i));
+    };
+    put32(18, 40000);
+    put32(22, 40000);
+    put32(30, 1); // run-length, 8 bits a pixel
+    const uint32_t pixelsAt = static_cast<uint8_t>(bytes[10]) | static_cast<uint8_t>(bytes[11]) << 8;
+    bytes.resize(pixelsAt);
+    bytes += std::string("\x00\x01", 2); // end of the picture
+    test::WriteFileBytes(chart, bytes);
+
+    Tworld world;
+    EXPECT_NO_THROW(OpenWorldFile(dir.File("saltmarch.wld"), world, nullptr));
+    ASSERT_EQ(dialogs.Texts().size(), 1u);
+    EXPECT_EQ(dialogs.Texts()[0], "This picture claims 40000 x 40000 pixels, more than the 100 megapixels a picture may "
+                                  "have\n" + chart);
+    bool backdrop = false;
+    for (int i = 0; i < world.MapLayers.Count(); ++i)
+        if (auto* b = dynamic_cast<TBackdropLayer*>(world.MapLayers.Objects(i))) {
+            backdrop = true;
+            EXPECT_TRUE(b->Bitmap->Empty());
+            EXPECT_TRUE(b->Placed());
+        }
+    EXPECT_TRUE(backdrop);
+}
+
 TEST_F(SampleCampaign, EveryLayerOfBothWorldsResolvesNextToTheWorld) {
     for (const char* name : {campaign::RegionWorldName, campaign::DungeonWorldName}) {
         Tworld world;

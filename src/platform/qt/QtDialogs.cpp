@@ -113,7 +113,16 @@ bool QtDialogs::InputQuery(const std::string& caption, const std::string& prompt
     dlg.setTextValue(FromCp1252(text));
     if (maxLength > 0)
         if (auto* edit = dlg.findChild<QLineEdit*>()) edit->setMaxLength(maxLength);
-    if (dlg.exec() != QDialog::Accepted) return false;
+    // Characters the files cannot hold are named before the answer is taken; the user may
+    // change them or let them become '?'.
+    for (;;) {
+        if (dlg.exec() != QDialog::Accepted) return false;
+        const std::string lost = UnstorableCharacters(dlg.textValue());
+        if (lost.empty()) break;
+        if (MessageDlg("These characters cannot be stored: " + lost + ".\nStore them as \"?\"?", MsgKind::Warning,
+                       mbYes | mbNo) == ModalResult::Yes)
+            break;
+    }
     text = ToCp1252(dlg.textValue());
     if (maxLength > 0 && static_cast<int>(text.size()) > maxLength)
         text.resize(static_cast<size_t>(maxLength));

@@ -13,5 +13,13 @@ std::string ToCp1252(const QString& text);
 // One byte per UTF-16 unit ('?' for what the code page cannot hold), so that offsets into
 // the result are positions in the text: for searching a text field.
 std::string ToCp1252Units(const QString& text);
+// The characters of text that ToCp1252 turns into '?', each once, as "U+0416, U+1F642" (the
+// message that names them is itself Windows-1252); "" when there are none.
+std::string UnstorableCharacters(const QString& text);
+// Where the first of them lies in text, or -1.
+qsizetype FirstUnstorable(const QString& text);
+// A file's name as the file system has it, for captions: its bytes are the system's encoding,
+// not the code page of the files' texts.
+QString FromFileName(const std::string& path);
 
 } // namespace tsy
