@@ -344,6 +344,13 @@ class TMapper : public QWidget, public TWorldWindow, public TMapWindowSurface {
     void EditObjectName1Click();
     void NotYetImplemented();
 
+    // --- Import, export and rescale of the drawing layer (MapImportExport.cpp) ---
+    void Import1Click();
+    // Appends the objects of a MIF file or any vector file GDAL reads to the drawing layer,
+    // asking for the name field and, when the data lies outside the world, whether to fit the
+    // user coordinates to it; ends with a summary. The one path every import takes.
+    void ImportFile(const std::string& path);
+
     // --- Line commands (MapLineCommands.cpp) ---
     void Filter1Click();
     void Smooth1Click();
@@ -354,7 +361,6 @@ class TMapper : public QWidget, public TWorldWindow, public TMapWindowSurface {
     void Extend1Click();
     void Join1Click();
     void Pack1Click();
-    void Import1Click();
     // Drops the selection and the join mark when they lie in MapLayers entry layer (its
     // entry numbers changed).
     void DropSelectionInLayer(int layer);
