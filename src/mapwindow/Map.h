@@ -32,6 +32,7 @@ class PrintJob;
 class TMapHost;
 class TMapLayer;
 class Tworld;
+struct TRescale;
 
 // The displayed MapLayers entries: bit i of byte i div 8, least significant bit first.
 struct TDisplayedLayers {
@@ -350,6 +351,9 @@ class TMapper : public QWidget, public TWorldWindow, public TMapWindowSurface {
     // asking for the name field and, when the data lies outside the world, whether to fit the
     // user coordinates to it; ends with a summary. The one path every import takes.
     void ImportFile(const std::string& path);
+    void Rescale1Click();
+    // Scales and moves every object of the drawing layer; the one path Rescale takes.
+    void RescaleDrawingLayer(const TRescale& r);
 
     // --- Line commands (MapLineCommands.cpp) ---
     void Filter1Click();

@@ -1,10 +1,12 @@
 // The Layer menu's Import...: MIF files through the program's own reader, every other vector
-// format through GDAL, with a name field to choose and a progress dialog that can be cancelled.
+// format through GDAL, with a name field to choose and a progress dialog that can be cancelled;
+// and Rescale..., which scales and moves the drawing layer.
 #include <QApplication>
 #include <QProgressDialog>
 
 #include "gisio/GisImport.h"
 #include "import/MifImport.h"
+#include "lineops/Rescale.h"
 #include "mapstore/MapDatabase.h"
 #include "mapwindow/Map.h"
 #include "mapwindow/MapHost.h"
@@ -115,6 +117,33 @@ void TMapper::ImportFile(const std::string& path) {
     }
     repaint();
     UI().ShowMessage(summary);
+}
+
+void TMapper::Rescale1Click() {
+    Tworld& world = World();
+    if (world.DrawingLayer < 0) return;
+    TRescale r;
+    // About the middle of the view, proposed.
+    const TLongPoint mid = ScreenToWorld(MapWidth() / 2, MapHeight() / 2);
+    std::tie(r.CentreX, r.CentreY) = world.UserFromWorld(mid.X, mid.Y);
+    if (!host_.ExecuteRescaleDialog(r, world.UnitAbbreviation())) return;
+    RescaleDrawingLayer(r);
+}
+
+void TMapper::RescaleDrawingLayer(const TRescale& r) {
+    Tworld& world = World();
+    if (world.DrawingLayer < 0) return;
+    // The selection's object is read again after the move.
+    DropSelectionInLayer(world.DrawingLayer);
+    host_.DropSelectionsInLayer(world.DrawingLayer);
+    {
+        TMapDatabase db(LayerFile(world.DrawingLayer));
+        BusyCursor busy;
+        RescaleLayer(db, world, r);
+        db.Close();
+    }
+    InvalidateAll();
+    host_.RepaintMapWindows();
 }
 
 } // namespace tsy

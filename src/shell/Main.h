@@ -138,6 +138,7 @@ class TMainForm : public QMainWindow,
     // selections of a layer about to be packed.
     std::unique_ptr<TMapObj>& ClipObject() override;
     bool ExecuteFractalDialog(TFractalSettings& s) override;
+    bool ExecuteRescaleDialog(TRescale& r, const std::string& unit) override;
     void DropSelectionsInLayer(int layer) override;
 
     // --- Commands, each run inside the error guard when chosen ---

@@ -2,6 +2,7 @@
 #include "mapwindow/Map.h"
 #include "shell/Fractdlg.h"
 #include "shell/Main.h"
+#include "shell/Rescaledlg.h"
 #include "shell/MainState.h"
 
 namespace tsy {
@@ -9,6 +10,10 @@ namespace tsy {
 std::unique_ptr<TMapObj>& TMainForm::ClipObject() { return shell::ClipObject; }
 
 bool TMainForm::ExecuteFractalDialog(TFractalSettings& s) { return TFractalDlg::Execute(s, this); }
+
+bool TMainForm::ExecuteRescaleDialog(TRescale& r, const std::string& unit) {
+    return TRescaleDlg::Execute(r, unit, this);
+}
 
 void TMainForm::DropSelectionsInLayer(int layer) {
     for (TMapper* map : MapWindows())

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "MapTestHost.h"
+#include "lineops/Rescale.h"
 #include "mapstore/MapDatabase.h"
 #include "platform/System.h"
 #include "support/Commands.h"
@@ -25,6 +26,13 @@ class ImportHost : public TestHost {
         return choose;
     }
     void RepaintMapWindows() override { ++repaints; }
+    bool rescaleOK = true;
+    TRescale proposed, answer;
+    bool ExecuteRescaleDialog(TRescale& r, const std::string&) override {
+        proposed = r;
+        if (rescaleOK) r = answer;
+        return rescaleOK;
+    }
 };
 
 class ImportExportTest : public ::testing::Test {
@@ -132,6 +140,27 @@ TEST_F(ImportExportTest, GeoJsonAsksForTheNameFieldAndOffersToFitTheUserCoordina
     host.choose = -1;
     m->ImportFile(json);
     EXPECT_EQ(ReadLayerObjects(file).size(), 2u);
+}
+
+TEST_F(ImportExportTest, RescaleProposesTheViewsMiddleAndMovesTheDrawingLayer) {
+    const std::string file = host.AddRectLayer(dir, "a.lym", {20, 20, 60, 40}, 0xFF);
+    auto m = Window();
+    m->View = {1, 1, 0, 0, 0};
+    host.answer.CentreX = 20, host.answer.CentreY = 20, host.answer.Scale = 2, host.answer.MoveX = 5;
+    m->Rescale1Click();
+    EXPECT_NEAR(host.proposed.CentreX, m->MapWidth() / 2, 1);
+    EXPECT_NEAR(host.proposed.CentreY, m->MapHeight() / 2, 1);
+    EXPECT_EQ(host.repaints, 1);
+    auto objs = ReadLayerObjects(file);
+    ASSERT_EQ(objs.size(), 1u);
+    EXPECT_EQ(objs[0]->Entry.Bounds, (TLongRect{25, 20, 105, 60}));
+    GuiDriver g(*m);
+    EXPECT_EQ(g.Color(100, 50), 0xFF) << "drawn where it went";
+
+    host.rescaleOK = false;
+    m->Rescale1Click();
+    EXPECT_EQ(ReadLayerObjects(file)[0]->Entry.Bounds, (TLongRect{25, 20, 105, 60}))
+        << "Cancel changes nothing";
 }
 
 } // namespace
