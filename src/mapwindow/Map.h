@@ -34,6 +34,15 @@ class TMapLayer;
 class Tworld;
 struct TRescale;
 
+// What Layer > Export... draws into a picture.
+struct TPictureExport {
+    bool WholeMap = false;   // the extent of every displayed layer, else the current view
+    bool UseDpi = false;     // the size from Dpi (the screen being 96), else Width x Height
+    int Width = 0, Height = 0;
+    int Dpi = 96;
+    bool PlayerView = false; // the objects for the game master left out
+};
+
 // The displayed MapLayers entries: bit i of byte i div 8, least significant bit first.
 struct TDisplayedLayers {
     std::array<uint8_t, 32> Bits{};
@@ -354,6 +363,11 @@ class TMapper : public QWidget, public TWorldWindow, public TMapWindowSurface {
     void Rescale1Click();
     // Scales and moves every object of the drawing layer; the one path Rescale takes.
     void RescaleDrawingLayer(const TRescale& r);
+    void Export1Click();
+    // Writes the drawing layer as MIF/MID, GeoJSON or GeoPackage (by the file's extension).
+    void ExportDrawingLayer(const std::string& path);
+    // Draws the map as the window draws it into a PNG picture.
+    void ExportPicture(const std::string& path, const TPictureExport& e);
 
     // --- Line commands (MapLineCommands.cpp) ---
     void Filter1Click();

@@ -139,6 +139,7 @@ class TMainForm : public QMainWindow,
     std::unique_ptr<TMapObj>& ClipObject() override;
     bool ExecuteFractalDialog(TFractalSettings& s) override;
     bool ExecuteRescaleDialog(TRescale& r, const std::string& unit) override;
+    bool ExecutePictureExportDialog(TPictureExport& e) override;
     void DropSelectionsInLayer(int layer) override;
 
     // --- Commands, each run inside the error guard when chosen ---

@@ -1,5 +1,6 @@
 // What the main window does for its map windows beyond hosting them.
 #include "mapwindow/Map.h"
+#include "shell/Exportdlg.h"
 #include "shell/Fractdlg.h"
 #include "shell/Main.h"
 #include "shell/Rescaledlg.h"
@@ -14,6 +15,8 @@ bool TMainForm::ExecuteFractalDialog(TFractalSettings& s) { return TFractalDlg::
 bool TMainForm::ExecuteRescaleDialog(TRescale& r, const std::string& unit) {
     return TRescaleDlg::Execute(r, unit, this);
 }
+
+bool TMainForm::ExecutePictureExportDialog(TPictureExport& e) { return TPictureExportDlg::Execute(e, this); }
 
 void TMainForm::DropSelectionsInLayer(int layer) {
     for (TMapper* map : MapWindows())

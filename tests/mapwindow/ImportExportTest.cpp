@@ -1,5 +1,6 @@
 // The map window's Layer > Import...: MIF through the program's reader, other formats through
 // GDAL with the name field asked for and the user coordinates fitted on request.
+#include <QImage>
 #include <gtest/gtest.h>
 
 #include "MapTestHost.h"
@@ -28,6 +29,13 @@ class ImportHost : public TestHost {
     void RepaintMapWindows() override { ++repaints; }
     bool rescaleOK = true;
     TRescale proposed, answer;
+    bool pictureOK = true;
+    TPictureExport pictureProposed, picture;
+    bool ExecutePictureExportDialog(TPictureExport& e) override {
+        pictureProposed = e;
+        if (pictureOK) e = picture;
+        return pictureOK;
+    }
     bool ExecuteRescaleDialog(TRescale& r, const std::string&) override {
         proposed = r;
         if (rescaleOK) r = answer;
@@ -161,6 +169,74 @@ TEST_F(ImportExportTest, RescaleProposesTheViewsMiddleAndMovesTheDrawingLayer) {
     m->Rescale1Click();
     EXPECT_EQ(ReadLayerObjects(file)[0]->Entry.Bounds, (TLongRect{25, 20, 105, 60}))
         << "Cancel changes nothing";
+}
+
+TEST_F(ImportExportTest, APictureOfTheViewHasTheWindowsPixels) {
+    host.AddRectLayer(dir, "a.lym", {20, 20, 60, 40}, 0xFF);
+    const std::string gm = host.AddRectLayer(dir, "b.lym", {100, 50, 150, 90}, 0xFF00);
+    {
+        TMapDatabase db(gm);
+        TObjEntry e;
+        db.ReadEntry(1, e);
+        e.GMOnly = 1;
+        db.WriteEntry(1, e);
+    }
+    auto m = Window();
+    m->View = {1, 1, 0, 0, 0};
+    m->InvalidateAll();
+    GuiDriver g(*m);
+    const QImage window = g.Surface().copy(0, 0, m->MapWidth(), m->MapHeight());
+
+    const std::string png = dir.File("view.png");
+    ui.FileNames.push_back(png);
+    host.picture.Width = m->MapWidth();
+    host.picture.Height = m->MapHeight();
+    m->Export1Click();
+    EXPECT_EQ(host.pictureProposed.Width, m->MapWidth()) << "the window's size is proposed";
+    EXPECT_EQ(ui.FileDialogs.back().Title, "Export");
+    QImage picture(QString::fromStdString(png));
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_EQ(picture.convertToFormat(QImage::Format_RGB32), window.convertToFormat(QImage::Format_RGB32));
+
+    // Twice the resolution, in player view: the GM's rectangle is left out.
+    TPictureExport e;
+    e.UseDpi = true;
+    e.Dpi = 192;
+    e.PlayerView = true;
+    m->ExportPicture(png, e);
+    picture.load(QString::fromStdString(png));
+    ASSERT_EQ(picture.width(), 2 * m->MapWidth());
+    EXPECT_EQ(picture.pixel(80, 60) & 0xFFFFFF, 0xFF0000u) << "the red rectangle at twice the size";
+    EXPECT_EQ(picture.pixel(250, 140) & 0xFFFFFF, 0xFFFFFFu) << "no GM rectangle";
+    EXPECT_FALSE(m->PlayerViewOn) << "the window keeps its view";
+    EXPECT_EQ(m->View, (TViewTransform{1, 1, 0, 0, 0}));
+
+    // The whole map in 200 x 100 pixels: both rectangles, the wider extent filling the width.
+    e = {};
+    e.WholeMap = true;
+    e.Width = 200;
+    e.Height = 100;
+    m->ExportPicture(png, e);
+    picture.load(QString::fromStdString(png));
+    ASSERT_EQ(picture.size(), QSize(200, 100));
+    EXPECT_EQ(picture.pixel(30, 10) & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(picture.pixel(3, 50) & 0xFFFFFF, 0xFFFFFFu) << "the narrower side is centred";
+    EXPECT_EQ(picture.pixel(180, 80) & 0xFFFFFF, 0x00FF00u);
+}
+
+TEST_F(ImportExportTest, TheDrawingLayerGoesOutAsGisFiles) {
+    host.AddRectLayer(dir, "a.lym", {20, 20, 60, 40}, 0xFF);
+    auto m = Window();
+    for (const char* name : {"a.geojson", "a.gpkg", "a.mif"}) {
+        ui.FileNames.push_back(dir.File(name));
+        m->Export1Click();
+        EXPECT_EQ(ui.Texts().back(), std::string("Exported 1 object to ") + name + ".");
+        EXPECT_TRUE(files::Exists(dir.File(name)));
+    }
+    EXPECT_TRUE(files::Exists(dir.File("a.mid")));
+    host.world.DrawingLayer = -1;
+    m->ExportDrawingLayer(dir.File("b.geojson"));
+    EXPECT_EQ(ui.Texts().back(), "There is no drawing layer to export.");
 }
 
 } // namespace
