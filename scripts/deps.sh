@@ -10,7 +10,7 @@ packages=(
   fonts-dejavu-core fonts-liberation2
   xvfb xauth imagemagick xdotool
   libgif-dev giflib-tools
-  gdal-bin
+  gdal-bin libgdal-dev
   libsqlite3-dev
   clang libclang-rt-14-dev
 )

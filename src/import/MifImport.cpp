@@ -5,7 +5,7 @@
 #include <cmath>
 #include <memory>
 
-#include "import/Geometry.h"
+#include "import/ImportParts.h"
 #include "platform/Cp1252.h"
 #include "platform/Errors.h"
 #include "platform/FileStream.h"
@@ -374,21 +374,9 @@ class MifImporter {
         std::vector<Pending> objects = std::move(pending_);
         pending_.clear();
         for (Pending& p : objects) {
-            TMapObj& obj = *p.obj;
-            obj.TakeCurrentStyle(view_);
-            if (p.hole) {
-                auto& fill = static_cast<TMapRegion&>(obj).Fill;
-                fill.Style = bsClear;
-                fill.Pattern = 0;
-            }
-            if (obj.Kind() == okLabel)
-                obj.AddPoint({obj.Entry.Bounds.Left, obj.Entry.Bounds.Top}, canvas_, view_);
-            else if (obj.Kind() == okSymbol)
-                obj.AddPoint(obj.Entry.Anchor, canvas_, view_);
-            if (db_.AddObject(obj) != 0)
-                ++result_.Stored;
-            else
-                ++result_.Dropped;
+            p.obj->TakeCurrentStyle(view_);
+            if (p.hole) MakeHole(*p.obj);
+            StoreObject(*p.obj, db_, canvas_, view_, result_);
         }
     }
 
@@ -416,20 +404,9 @@ class MifImporter {
         const std::vector<bool> holes = regions ? HoleRings(rings) : std::vector<bool>(rings.size(), false);
         std::vector<Pending> objects;
         for (size_t i = 0; i < rings.size(); ++i) {
-            if (rings[i].empty()) continue;
-            const auto pieces = SplitIntoPieces(rings[i]);
-            if (pieces.size() > 1) ++result_.Split;
             if (holes[i]) ++result_.Holes;
-            for (const auto& piece : pieces) {
-                std::unique_ptr<TMapObj> obj;
-                if (regions)
-                    obj = std::make_unique<TMapRegion>();
-                else
-                    obj = std::make_unique<TMapLine>();
-                for (const TLongPoint& p : piece)
-                    obj->AddPoint(p, canvas_, view_);
+            for (auto& obj : tsy::PathObjects(rings[i], regions, canvas_, view_, result_))
                 objects.push_back({std::move(obj), holes[i]});
-            }
         }
         return objects;
     }
@@ -448,7 +425,11 @@ class MifImporter {
         return v;
     }
 
-    bool PendingRegion() const { return !pending_.empty() && pending_[0].obj->Kind() == okRegion; }
+    // Regions and rectangles are drawn with the border pen, so their pen clause sets it.
+    bool PendingHasBorder() const {
+        return !pending_.empty() &&
+               (pending_[0].obj->Kind() == okRegion || pending_[0].obj->Kind() == okRect);
+    }
 
     void PenClause(const std::string& line, size_t after) {
         const auto items = ListItems(line, after);
@@ -456,7 +437,7 @@ class MifImporter {
         const int16_t pattern = Check16(Item(items, 1));
         const TColorRef32 color = MifColor(Item(items, 2));
         if (pattern < 0) throw ERangeError();
-        TLineStyle& pen = PendingRegion() ? CurrentStyle.Border : CurrentStyle.Line;
+        TLineStyle& pen = PendingHasBorder() ? CurrentStyle.Border : CurrentStyle.Line;
         pen.Width = width;
         if (pattern <= 1)
             pen.Style = psClear;

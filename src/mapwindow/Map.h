@@ -35,6 +35,16 @@ class PrintJob;
 class TMapHost;
 class TMapLayer;
 class Tworld;
+struct TRescale;
+
+// What Layer > Export... draws into a picture.
+struct TPictureExport {
+    bool WholeMap = false;   // the extent of every displayed layer, else the current view
+    bool UseDpi = false;     // the size from Dpi (the screen being 96), else Width x Height
+    int Width = 0, Height = 0;
+    int Dpi = 96;
+    bool PlayerView = false; // the objects for the game master left out
+};
 
 // The displayed MapLayers entries: bit i of byte i div 8, least significant bit first.
 struct TDisplayedLayers {
@@ -369,6 +379,20 @@ class TMapper : public QWidget, public TWorldWindow, public TMapWindowSurface {
     void UpdateUndoItems();
     QAction* UndoAction() const { return undoAct_; }
     QAction* RedoAction() const { return redoAct_; }
+    // --- Import, export and rescale of the drawing layer (MapImportExport.cpp) ---
+    void Import1Click();
+    // Appends the objects of a MIF file or any vector file GDAL reads to the drawing layer,
+    // asking for the name field and, when the data lies outside the world, whether to fit the
+    // user coordinates to it; ends with a summary. The one path every import takes.
+    void ImportFile(const std::string& path);
+    void Rescale1Click();
+    // Scales and moves every object of the drawing layer; the one path Rescale takes.
+    void RescaleDrawingLayer(const TRescale& r);
+    void Export1Click();
+    // Writes the drawing layer as MIF/MID, GeoJSON or GeoPackage (by the file's extension).
+    void ExportDrawingLayer(const std::string& path);
+    // Draws the map as the window draws it into a PNG picture.
+    void ExportPicture(const std::string& path, const TPictureExport& e);
 
     // --- Line commands (MapLineCommands.cpp) ---
     void Filter1Click();
@@ -380,7 +404,6 @@ class TMapper : public QWidget, public TWorldWindow, public TMapWindowSurface {
     void Extend1Click();
     void Join1Click();
     void Pack1Click();
-    void Import1Click();
     // Drops the selection and the join mark when they lie in MapLayers entry layer (its
     // entry numbers changed).
     void DropSelectionInLayer(int layer);

@@ -77,8 +77,8 @@ void TMapper::CreateCommandMenus() {
     connect(changeView, &QAction::triggered, this, [this] { Guarded([this] { NotYetImplemented(); }); });
     importAct_->setObjectName("Import1");
     connect(importAct_, &QAction::triggered, this, [this] { Guarded([this] { Import1Click(); }); });
-    item(layerMenu_, "Export1", "&Export...", &TMapper::NotYetImplemented);
-    item(layerMenu_, "Rescale1", "&Rescale...", &TMapper::NotYetImplemented);
+    item(layerMenu_, "Export1", "&Export...", &TMapper::Export1Click);
+    item(layerMenu_, "Rescale1", "&Rescale...", &TMapper::Rescale1Click);
     item(layerMenu_, "Pack1", "&Pack...", &TMapper::Pack1Click);
 
     CreateNodePopup();

@@ -16,6 +16,8 @@ class TMapper;
 class Tworld;
 class TStylePaletteLink;
 struct TFractalSettings;
+struct TRescale;
+struct TPictureExport;
 
 // An open note window as the link commands see it.
 struct TNoteWindowInfo {
@@ -66,6 +68,10 @@ class TMapHost {
     std::string& ClipObjectLayer() { return clipLayer_; }
     // The fractal parameters dialog on s; true after OK with the values taken back.
     virtual bool ExecuteFractalDialog(TFractalSettings& /*s*/) { return false; }
+    // The rescale dialog on r (user units); true after OK with the values taken back.
+    virtual bool ExecuteRescaleDialog(TRescale& /*r*/, const std::string& /*unit*/) { return false; }
+    // The picture export dialog on e; true after OK with the choices taken back.
+    virtual bool ExecutePictureExportDialog(TPictureExport& /*e*/) { return false; }
     // Repaints every map window (the layer files changed under them).
     virtual void RepaintMapWindows() {}
     // MapLayers entry layer is about to be packed, which renumbers its objects: every map

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "history/History.h"
-#include "import/MifImport.h"
 #include "lineops/EditOps.h"
 #include "lineops/Filter.h"
 #include "lineops/Fractal.h"
@@ -235,45 +234,6 @@ void TMapper::Pack1Click() {
     host_.DropSelectionsInLayer(layer);
     PackLayer(file);
     if (history) history->ForgetLayer(file);
-}
-
-void TMapper::Import1Click() {
-    THistoryStep step(host_.History(), "Import");
-    Tworld& world = World();
-    if (world.DrawingLayer < 0) return;
-    FileDialogSpec request;
-    request.Title = "Import Filename";
-    request.Filter = "Mapinfo exchange format|*.mif";
-    request.DefaultExt = "mif";
-    request.MustExist = true;
-    if (!UI().OpenFile(request)) return;
-    auto repaint = [this] {
-        InvalidateAll();
-        host_.RepaintMapWindows();
-    };
-    std::string summary;
-    try {
-        TMapDatabase db(LayerFile(world.DrawingLayer));
-        BusyCursor busy;
-        Canvas& c = WindowCanvas();
-        const tsy::Font font = c.Font;
-        const int32_t minZoom = db.MinZoom(), maxZoom = db.MaxZoom();
-        summary = ImportSummary(ImportMif(request.FileName, db, world, View, c), files::FileName(request.FileName));
-        c.Font = font;
-        // A zoom range read from the file is the layer's from now on.
-        if (db.MinZoom() != minZoom || db.MaxZoom() != maxZoom) {
-            auto& layer = static_cast<TMapLayer&>(*world.MapLayers.Objects(world.DrawingLayer));
-            layer.MinZoom = db.MinZoom();
-            layer.MaxZoom = db.MaxZoom();
-        }
-        db.Close();
-    } catch (...) {
-        // What was stored before the failure is shown.
-        repaint();
-        throw;
-    }
-    repaint();
-    UI().ShowMessage(summary);
 }
 
 } // namespace tsy

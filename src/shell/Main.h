@@ -150,6 +150,8 @@ class TMainForm : public QMainWindow,
     // selections of a layer about to be packed.
     std::unique_ptr<TMapObj>& ClipObject() override;
     bool ExecuteFractalDialog(TFractalSettings& s) override;
+    bool ExecuteRescaleDialog(TRescale& r, const std::string& unit) override;
+    bool ExecutePictureExportDialog(TPictureExport& e) override;
     void DropSelectionsInLayer(int layer) override;
 
     // --- Edit history (MainHistory.cpp): one for the world, ended with it ---

@@ -1,7 +1,9 @@
 // What the main window does for its map windows beyond hosting them.
 #include "mapwindow/Map.h"
+#include "shell/Exportdlg.h"
 #include "shell/Fractdlg.h"
 #include "shell/Main.h"
+#include "shell/Rescaledlg.h"
 #include "shell/MainState.h"
 
 namespace tsy {
@@ -9,6 +11,12 @@ namespace tsy {
 std::unique_ptr<TMapObj>& TMainForm::ClipObject() { return shell::ClipObject; }
 
 bool TMainForm::ExecuteFractalDialog(TFractalSettings& s) { return TFractalDlg::Execute(s, this); }
+
+bool TMainForm::ExecuteRescaleDialog(TRescale& r, const std::string& unit) {
+    return TRescaleDlg::Execute(r, unit, this);
+}
+
+bool TMainForm::ExecutePictureExportDialog(TPictureExport& e) { return TPictureExportDlg::Execute(e, this); }
 
 void TMainForm::DropSelectionsInLayer(int layer) {
     for (TMapper* map : MapWindows())

@@ -131,15 +131,7 @@ void TUserCoordsDlg::ApplyTo(Tworld& world) const {
     const double maxX = static_cast<double>(MaxX->Value());
     const double minY = static_cast<double>(MinY->Value());
     const double maxY = static_cast<double>(MaxY->Value());
-    world.OffsetX = minX;
-    world.ScaleX = (maxX - minX) / WorldMax;
-    world.ScaleY = (maxY - minY) / WorldMax;
-    if (Orientation->isChecked()) {
-        world.OffsetY = maxY;
-        world.ScaleY = -world.ScaleY;
-    } else {
-        world.OffsetY = minY;
-    }
+    world.SetUserCoordinates(minX, minY, maxX, maxY, Orientation->isChecked());
     std::string text = ToCp1252(Units->currentText());
     for (uint8_t i = 0; i < CustomUnit; ++i)
         if (files::SameText(text, UnitEntries[i])) {

@@ -194,6 +194,18 @@ std::string StoredName(const std::string& name, const std::string& worldDir) {
 }
 } // namespace
 
+void Tworld::SetUserCoordinates(double minX, double minY, double maxX, double maxY, bool yUp) {
+    OffsetX = minX;
+    ScaleX = (maxX - minX) / WorldMax;
+    ScaleY = (maxY - minY) / WorldMax;
+    if (yUp) {
+        OffsetY = maxY;
+        ScaleY = -ScaleY;
+    } else {
+        OffsetY = minY;
+    }
+}
+
 std::pair<int32_t, int32_t> Tworld::WorldFromUser(double userX, double userY) const {
     return {ToWorld(userX, OffsetX, ScaleX), ToWorld(userY, OffsetY, ScaleY)};
 }

@@ -124,6 +124,9 @@ class Tworld {
     // User to world coordinates, rounded to nearest with ties to even and held within the
     // 32-bit range. An axis whose scale is 0 (or not a number) maps every value to 0.
     std::pair<int32_t, int32_t> WorldFromUser(double userX, double userY) const;
+    // User coordinates running from (minX, minY) to (maxX, maxY) over the world, Y growing
+    // upwards when yUp.
+    void SetUserCoordinates(double minX, double minY, double maxX, double maxY, bool yUp);
     // "m", "km", ... for UnitKind 0..8, UnitName for 9, "" otherwise.
     std::string UnitAbbreviation() const;
 

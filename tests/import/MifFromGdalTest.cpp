@@ -2,31 +2,19 @@
 // writer's reader (ogrinfo) reports for the same file.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <sstream>
 
 #include "import/MifImport.h"
 #include "mapstore/MapDatabase.h"
 #include "platform/Cp1252.h"
 #include "platform/RecordingCanvas.h"
+#include "support/Commands.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempDir.h"
 #include "world/World.h"
 
 namespace tsy {
 namespace {
-
-std::string Output(const std::string& command) {
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-            out.append(buf, n);
-        pclose(p);
-    }
-    return out;
-}
 
 // The point lists of a WKT geometry: every innermost parenthesised list, in order.
 std::vector<std::vector<std::pair<double, double>>> WktParts(const std::string& wkt) {
@@ -81,7 +69,7 @@ std::string LongLine() {
 }
 
 TEST(MifFromGdal, EveryPartOfEveryFeatureComesInAsTheWritersReaderSeesIt) {
-    if (Output("ogr2ogr --version 2>/dev/null").empty()) GTEST_SKIP() << "gdal-bin is not installed";
+    if (!test::HaveProgram("ogr2ogr")) GTEST_SKIP() << "gdal-bin is not installed";
     test::TempDir dir;
     test::ScriptedDialogs ui;
     // Names in UTF-8, as the writer leaves them in a file it calls "Neutral".
@@ -95,11 +83,9 @@ TEST(MifFromGdal, EveryPartOfEveryFeatureComesInAsTheWritersReaderSeesIt) {
 {"type":"Feature","properties":{"name":"long"},"geometry":{"type":"LineString","coordinates":)" +
                                                      LongLine() + R"(}}]})");
     const std::string mif = dir.File("out.mif");
-    ASSERT_EQ(std::system(("ogr2ogr -f 'MapInfo File' -dsco FORMAT=MIF '" + mif + "' '" +
-                           dir.File("in.geojson") + "' 2>/dev/null")
-                              .c_str()),
-              0);
-    const auto features = OgrinfoFeatures(Output("ogrinfo -al '" + mif + "'"));
+    ASSERT_TRUE(test::RunQuietly("ogr2ogr -f 'MapInfo File' -dsco FORMAT=MIF '" + mif + "' '" +
+                                 dir.File("in.geojson") + "'"));
+    const auto features = OgrinfoFeatures(test::CommandOutput("ogrinfo -al '" + mif + "'"));
     ASSERT_EQ(features.size(), 4u);
 
     Tworld world;

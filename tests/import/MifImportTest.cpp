@@ -364,7 +364,7 @@ TEST_F(MifImport, SymbolFontRectNameAndLevelClauses) {
                                       "Point 100 200\n    Symbol (34,65280,12)\nName (Well of Souls)\n"
                                       "Point 1 2\n    Symbol (5,0,7)\n"
                                       "Text \"Castle\"\n    300 400 310 410\n    Font (\"Times\",1,0,0)\n"
-                                      "Rect 10 20 30 60\n    Pen (1,2,0)\n    Brush (2,255)\n");
+                                      "Rect 10 20 30 60\n    Pen (4,3,255)\n    Brush (2,255)\n");
     ASSERT_EQ(objs.size(), 4u);
     const auto& sym = static_cast<const TMapSymbol&>(*objs[0]);
     EXPECT_EQ(sym.Entry.Anchor, (TLongPoint{100, 200}));
@@ -388,6 +388,8 @@ TEST_F(MifImport, SymbolFontRectNameAndLevelClauses) {
     EXPECT_EQ(objs[3]->Entry.Bounds, (TLongRect{10, 20, 30, 60}));
     EXPECT_EQ(objs[3]->Entry.Anchor, (TLongPoint{20, 40}));
     EXPECT_EQ(static_cast<const TMapRect&>(*objs[3]).Fill.Color, 0x00FF0000);
+    EXPECT_EQ(static_cast<const TMapRect&>(*objs[3]).Pen, (TLineStyle{4, psDash, 0x00FF0000}))
+        << "a rectangle's pen clause sets the border it is drawn with";
     EXPECT_EQ(CurrentLevel, 2) << "the level is back as it was";
 }
 

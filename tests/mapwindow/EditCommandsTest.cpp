@@ -497,7 +497,7 @@ TEST_F(EditCommandsTest, EnablingFollowsEveryChangeWithoutTheMenuOpening) {
     }
 }
 
-TEST_F(EditCommandsTest, ExportRescaleAndChangeViewAreNotYetImplemented) {
+TEST_F(EditCommandsTest, ChangeViewIsNotYetImplemented) {
     Layer("a.lym");
     auto m = Window();
     int found = 0;
@@ -505,14 +505,14 @@ TEST_F(EditCommandsTest, ExportRescaleAndChangeViewAreNotYetImplemented) {
         (void)group;
         for (QAction* a : menu->actions()) {
             const QString n = a->objectName();
-            if (n == "Export1" || n == "Rescale1" || n == "ChangeView1") {
+            if (n == "ChangeView1") {
                 a->trigger();
                 ++found;
             }
         }
     }
-    EXPECT_EQ(found, 3);
-    EXPECT_EQ(ui.Texts(), (std::vector<std::string>(3, "Not yet implemented")));
+    EXPECT_EQ(found, 1);
+    EXPECT_EQ(ui.Texts(), (std::vector<std::string>(1, "Not yet implemented")));
 }
 
 } // namespace

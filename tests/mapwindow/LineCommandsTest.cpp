@@ -1,5 +1,5 @@
 // The line commands of the map window: filter with its question and answer, smooth, fractal
-// through the host's dialog, convert, break, extend, join, pack and the MIF import.
+// through the host's dialog, convert, break, extend, join and pack.
 #include <QAction>
 #include <QMenu>
 #include <gtest/gtest.h>
@@ -310,55 +310,6 @@ TEST_F(LineCommandsTest, PackKeepsTheOrderAndDropsSelectionsInTheLayer) {
     host.choose = -1;
     m->Pack1Click();
     EXPECT_EQ(host.dropped.size(), 1u);
-}
-
-TEST_F(LineCommandsTest, ImportGoesIntoTheDrawingLayerAndLeavesStyleAndLevel) {
-    const std::string file = Layer("a.lym");
-    // User coordinates equal to world ones near the top of the world.
-    host.world.ScaleX = 1;
-    host.world.ScaleY = 1;
-    host.world.OffsetX = 0;
-    host.world.OffsetY = 0;
-    const std::string mif = dir.File("coast.mif");
-    WriteFileBytes(mif, "Version 300\nData\nPline 3\n20 30\n100 30\n100 120\nPen (3,2,255)\nLevel (5)\n");
-    auto m = Window();
-    GuiDriver g(*m);
-    EXPECT_EQ(g.Color(60, 30), 0xFFFFFF);
-    CurrentLevel = -2;
-    CurrentStyle.Line.Width = 1;
-    const TLineStyle lineBefore = CurrentStyle.Line;
-    const TFillStyle fillBefore = CurrentStyle.Fill;
-    ui.FileNames.push_back(mif);
-    m->Import1Click();
-    ASSERT_EQ(ui.FileDialogs.size(), 1u);
-    EXPECT_EQ(ui.FileDialogs[0].Title, "Import Filename");
-    EXPECT_EQ(ui.FileDialogs[0].Filter, "Mapinfo exchange format|*.mif");
-    EXPECT_TRUE(ui.FileDialogs[0].MustExist);
-    EXPECT_EQ(CurrentLevel, -2);
-    EXPECT_EQ(CurrentStyle.Line, lineBefore);
-    EXPECT_EQ(CurrentStyle.Fill, fillBefore);
-    EXPECT_EQ(host.repaints, 1);
-    const auto objs = ReadLayerObjects(file);
-    ASSERT_EQ(objs.size(), 1u);
-    EXPECT_EQ(NodesOf(*objs[0]), (std::vector<TLongPoint>{{20, 30}, {100, 30}, {100, 120}}));
-    EXPECT_EQ(static_cast<const TMapLine&>(*objs[0]).Pen.Color, 0xFF0000u);
-    m->View.Level = objs[0]->Entry.Level;
-    m->InvalidateAll();
-    EXPECT_EQ(g.Color(60, 30), 0xFF0000);
-
-    // A zoom range in the file becomes the layer's.
-    WriteFileBytes(mif, "Zoom\n100 5000\nData\nPoint 50 50\n");
-    ui.FileNames.push_back(mif);
-    m->Import1Click();
-    const auto& layer = static_cast<const TMapLayer&>(*host.world.MapLayers.Objects(0));
-    EXPECT_EQ(layer.MinZoom, 100);
-    EXPECT_EQ(layer.MaxZoom, 5000);
-    EXPECT_EQ(ReadLayerObjects(file).size(), 2u);
-
-    // Without a drawing layer nothing is asked.
-    host.world.DrawingLayer = -1;
-    m->Import1Click();
-    EXPECT_EQ(ui.FileDialogs.size(), 2u);
 }
 
 } // namespace

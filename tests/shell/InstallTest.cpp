@@ -66,6 +66,9 @@ TEST(Install, PutsTheProgramAndItsFilesInOneFolderLinkedFromBin) {
     EXPECT_TRUE(fs::is_symlink(link));
     EXPECT_EQ(fs::read_symlink(link), "../lib/tessany/tessany"); // the prefix can move
     EXPECT_EQ(RealPath(link), RealPath(program / "tessany"));
+    // The command-line companion lies beside it, with its own link.
+    EXPECT_EQ(::access((program / "tessany-util").c_str(), X_OK), 0);
+    EXPECT_EQ(fs::read_symlink(root / "bin/tessany-util"), "../lib/tessany/tessany-util");
 
     const std::string desktop = test::ReadFileBytes(root / "share/applications/tessany.desktop");
     EXPECT_EQ(desktop.rfind("[Desktop Entry]\n", 0), 0u);

@@ -86,7 +86,7 @@ constexpr const char* SmallMif = "Version 300\n"
 TEST(UtilOutput, ImportedLayerPrintsHeaderEntriesStylesAndPoints) {
     test::TempDir dir;
     test::WriteFileBytes(dir.File("small.mif"), SmallMif);
-    const Result imported = RunUtil(dir, {"import-mif", "small.mif", "small.lym"});
+    const Result imported = RunUtil(dir, {"import", "small.mif", "small.lym"});
     EXPECT_EQ(imported.Status, 0) << imported.Errors;
     EXPECT_THAT(imported.Lines, ElementsAre("Imported 3 objects from small.mif."));
 
@@ -218,8 +218,11 @@ TEST(UtilOutput, WrongCommandLinesExitWithTwo) {
         {"notes"},
         {"links", "a", "b"},
         {"gif", "a.gif"},
-        {"import-mif", "a.mif"},
-        {"import-mif", "a.mif", "b.lym", "--user", "0,0,4"},
+        {"import", "a.mif"},
+        {"import", "a.mif", "b.lym", "--user", "0,0,4"},
+        {"import", "a.mif", "b.lym", "--names", "x"},
+        {"export", "a.lym"},
+        {"export", "a.lym", "b.txt"},
         {"find", "a.lyn"},
         {"notes-export", "a.lyn"},
         {"notes-import", "a.md", "b.lyn", "c"},
@@ -233,8 +236,8 @@ TEST(UtilOutput, WrongCommandLinesExitWithTwo) {
         EXPECT_THAT(r.Errors, AllOf(HasSubstr("usage: tessany-util "), HasSubstr(usage)));
     }
     EXPECT_EQ(RunUtil(dir, {"layer"}).Errors, "usage: tessany-util layer FILE.lym\n");
-    EXPECT_EQ(RunUtil(dir, {"import-mif", "a.mif", "b.lym", "--user", "x"}).Errors,
-              "usage: tessany-util import-mif FILE.mif LAYER.lym [--user minx,miny,maxx,maxy]\n");
+    EXPECT_EQ(RunUtil(dir, {"import", "a.mif", "b.lym", "--user", "x"}).Errors,
+              "usage: tessany-util import FILE OUT.lym [--user minx,miny,maxx,maxy] [--name-field F]\n");
 }
 
 } // namespace

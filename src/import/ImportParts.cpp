@@ -1,4 +1,6 @@
-#include "import/Geometry.h"
+#include "import/ImportParts.h"
+
+#include <algorithm>
 
 namespace tsy {
 
@@ -63,6 +65,44 @@ std::vector<bool> HoleRings(const std::vector<std::vector<TLongPoint>>& rings) {
         holes[i] = around % 2 == 1;
     }
     return holes;
+}
+
+std::vector<std::unique_ptr<TMapObj>> PathObjects(const std::vector<TLongPoint>& points, bool polygon,
+                                                  Canvas& canvas, const TViewTransform& view,
+                                                  ImportResult& result) {
+    std::vector<std::unique_ptr<TMapObj>> objects;
+    if (points.empty()) return objects;
+    const auto pieces = SplitIntoPieces(points);
+    if (pieces.size() > 1) ++result.Split;
+    for (const auto& piece : pieces) {
+        std::unique_ptr<TMapObj> obj;
+        if (polygon)
+            obj = std::make_unique<TMapRegion>();
+        else
+            obj = std::make_unique<TMapLine>();
+        for (const TLongPoint& p : piece)
+            obj->AddPoint(p, canvas, view);
+        objects.push_back(std::move(obj));
+    }
+    return objects;
+}
+
+void MakeHole(TMapObj& polygon) {
+    auto& fill = static_cast<TMapRegion&>(polygon).Fill;
+    fill.Style = bsClear;
+    fill.Pattern = 0;
+}
+
+void StoreObject(TMapObj& obj, TMapDatabase& db, Canvas& canvas, const TViewTransform& view,
+                 ImportResult& result) {
+    if (obj.Kind() == okLabel)
+        obj.AddPoint({obj.Entry.Bounds.Left, obj.Entry.Bounds.Top}, canvas, view);
+    else if (obj.Kind() == okSymbol)
+        obj.AddPoint(obj.Entry.Anchor, canvas, view);
+    if (db.AddObject(obj) != 0)
+        ++result.Stored;
+    else
+        ++result.Dropped;
 }
 
 } // namespace tsy

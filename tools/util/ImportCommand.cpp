@@ -1,5 +1,6 @@
-// tessany-util import-mif FILE.mif LAYER.lym [--user minx,miny,maxx,maxy]: appends the
-// objects of a MIF file to a map layer, as the map window's Import command does.
+// tessany-util import FILE OUT.lym [--user minx,miny,maxx,maxy] [--name-field F]: appends the
+// objects of a MIF file (through the program's reader) or of any vector file GDAL reads to a
+// map layer, as the map window's Import command does.
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -8,15 +9,17 @@
 
 #include "Commands.h"
 #include "Printing.h"
+#include "gisio/GisImport.h"
 #include "import/MifImport.h"
 #include "mapstore/MapDatabase.h"
 #include "platform/RecordingCanvas.h"
+#include "platform/System.h"
 #include "world/World.h"
 
 namespace tsy::util {
 namespace {
 
-constexpr const char* Usage = "import-mif FILE.mif LAYER.lym [--user minx,miny,maxx,maxy]";
+constexpr const char* Usage = "import FILE OUT.lym [--user minx,miny,maxx,maxy] [--name-field F]";
 
 bool ParseUser(const std::string& text, double v[4]) {
     std::istringstream in(text);
@@ -28,30 +31,31 @@ bool ParseUser(const std::string& text, double v[4]) {
     return in.peek() == EOF;
 }
 
-// What the user coordinates dialog stores for these ranges with Y growing upwards.
-void SetUserCoordinates(Tworld& world, const double v[4]) {
-    world.OffsetX = v[0];
-    world.ScaleX = (v[2] - v[0]) / WorldMax;
-    world.ScaleY = -((v[3] - v[1]) / WorldMax);
-    world.OffsetY = v[3];
-}
-
 int Run(const std::vector<std::string>& args) {
-    if (args.size() != 2 && !(args.size() == 4 && args[2] == "--user")) return UsageError(Usage);
+    if (args.size() < 2 || args.size() % 2 != 0) return UsageError(Usage);
     Tworld world;
-    if (args.size() == 4) {
-        double v[4];
-        if (!ParseUser(args[3], v)) return UsageError(Usage);
-        SetUserCoordinates(world, v);
+    std::string nameField = "name";
+    for (size_t i = 2; i < args.size(); i += 2) {
+        if (args[i] == "--user") {
+            double v[4];
+            if (!ParseUser(args[i + 1], v)) return UsageError(Usage);
+            world.SetUserCoordinates(v[0], v[1], v[2], v[3], true);
+        } else if (args[i] == "--name-field") {
+            nameField = args[i + 1];
+        } else {
+            return UsageError(Usage);
+        }
     }
     // Labels are measured as the recording surface does: 7 by 13 pixels a character.
     RecordingCanvas canvas;
     const TViewTransform view;
+    const bool mif = files::SameText(files::FileExt(args[0]), ".mif");
     TMapDatabase db(args[1]);
     const int before = db.Count();
     ImportResult r;
     try {
-        r = ImportMif(args[0], db, world, view, canvas);
+        r = mif ? ImportMif(args[0], db, world, view, canvas)
+                : ImportGis(args[0], db, world, view, canvas, nameField);
     } catch (...) {
         const int stored = db.Count() - before;
         db.Close();
@@ -64,7 +68,7 @@ int Run(const std::vector<std::string>& args) {
     return r.Dropped ? 1 : 0;
 }
 
-const RegisterCommand reg("import-mif", "FILE.mif LAYER.lym [--user minx,miny,maxx,maxy]", Run);
+const RegisterCommand reg("import", Usage, Run);
 
 } // namespace
 } // namespace tsy::util

@@ -1,8 +1,11 @@
 #pragma once
 // Pieces every importer needs: the drawing state it borrows, long point lists cut to what an
-// object holds, and which rings of a polygon are its holes.
+// object holds, which rings of a polygon are its holes, and storing what it made.
+#include <memory>
 #include <vector>
 
+#include "import/ImportResult.h"
+#include "mapstore/MapDatabase.h"
 #include "mapstore/MapObj.h"
 
 namespace tsy {
@@ -36,5 +39,19 @@ bool StartsInside(const std::vector<TLongPoint>& ring, const std::vector<TLongPo
 // For the rings of one polygon feature in file order: true for each ring that lies inside an
 // odd number of the rings before it, which is how writers order a polygon's holes.
 std::vector<bool> HoleRings(const std::vector<std::vector<TLongPoint>>& rings);
+
+// Lines (or polygons) through the points, in pieces as SplitIntoPieces cuts them (counted in
+// result.Split when there are several); none for no points.
+std::vector<std::unique_ptr<TMapObj>> PathObjects(const std::vector<TLongPoint>& points, bool polygon,
+                                                  Canvas& canvas, const TViewTransform& view,
+                                                  ImportResult& result);
+
+// Gives a polygon made for a hole its outline only.
+void MakeHole(TMapObj& polygon);
+
+// Sizes a label or symbol from its point, as drawing one does, and appends the object; counted
+// in result.Stored, or in result.Dropped when the layer's index is full.
+void StoreObject(TMapObj& obj, TMapDatabase& db, Canvas& canvas, const TViewTransform& view,
+                 ImportResult& result);
 
 } // namespace tsy
