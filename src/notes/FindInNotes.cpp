@@ -105,9 +105,8 @@ void TFindInNotes::Present(const QString& words) {
 void TFindInNotes::Search() {
     index_.SetLayers(host_.NoteLayerFiles());
     index_.Refresh();
-    hits_ = index_.Find(ToCp1252(SearchEdit->text()), ListLimit + 1);
-    const bool more = hits_.size() > ListLimit;
-    if (more) hits_.resize(ListLimit);
+    size_t found = 0;
+    hits_ = index_.Find(ToCp1252(SearchEdit->text()), ListLimit, &found);
     Results->clear();
     QList<QTreeWidgetItem*> items;
     for (const TNoteHit& h : hits_) {
@@ -122,8 +121,8 @@ void TFindInNotes::Search() {
     const QString words = SearchEdit->text().trimmed();
     if (words.isEmpty()) Status->clear();
     else if (hits_.empty()) Status->setText("No note holds every word.");
-    else if (more) Status->setText(QString("The first %1 notes found.").arg(ListLimit));
-    else Status->setText(hits_.size() == 1 ? QString("1 note found.") : QString("%1 notes found.").arg(hits_.size()));
+    else if (found > hits_.size()) Status->setText(QString("%1 notes found; the first %2 are listed.").arg(found).arg(hits_.size()));
+    else Status->setText(found == 1 ? QString("1 note found.") : QString("%1 notes found.").arg(found));
 }
 
 void TFindInNotes::OpenResult(int index) {

@@ -139,36 +139,25 @@ size_t TNoteIndex::NoteCount() const {
     return n;
 }
 
-void TNoteIndex::FindIn(const Layer& l, const std::vector<std::string>& words, const std::string& whole,
-                        std::vector<TNoteHit>& hits) const {
+void TNoteIndex::FindIn(uint32_t layer, const std::vector<std::string>& words, const std::string& whole,
+                        std::vector<Found>& found) const {
+    const Layer& l = layers_[layer];
     const std::string_view all(l.Folded);
     // The longest word is the rarest: scanning for it leaves the fewest notes to check.
     const std::string& scan = *std::max_element(words.begin(), words.end(),
                                                 [](const std::string& a, const std::string& b) { return a.size() < b.size(); });
     auto consider = [&](size_t i) {
         const size_t begin = l.Starts[i], end = l.Starts[i + 1] - 1;
-        int inTopic = 0;
+        size_t inTopic = 0;
         for (const std::string& w : words) {
             const bool topic = l.FoldedTopics[i].find(w) != std::string::npos;
             if (!topic && FindBytes(all, w, begin, end) == std::string::npos) return;
             inTopic += topic;
         }
-        TNoteHit hit;
-        hit.Layer = l.File;
-        hit.Note = l.Numbers[i];
-        hit.Topic = l.Topics[i];
-        hit.Rank = l.FoldedTopics[i] == whole ? 0 : inTopic == static_cast<int>(words.size()) ? 1 : inTopic ? 2 : 3;
-        const size_t at = FindBytes(all, words.front(), begin, end);
-        if (at != std::string::npos) {
-            hit.Start = at - begin;
-            hit.Length = words.front().size();
-            CutLine(l.Texts[i], hit.Start, hit.Length, hit);
-        } else {
-            CutLine(l.Texts[i], 0, 0, hit);
-        }
-        hits.push_back(std::move(hit));
+        const int rank = l.FoldedTopics[i] == whole ? 0 : inTopic == words.size() ? 1 : inTopic ? 2 : 3;
+        found.push_back({layer, static_cast<uint32_t>(i), rank});
     };
-    const size_t first = hits.size();
+    const size_t first = found.size();
     // Notes whose topic holds the scanned word, then those whose text does, each once.
     std::vector<bool> seen(l.Numbers.size(), false);
     for (size_t i = 0; i < l.Numbers.size(); ++i)
@@ -181,21 +170,44 @@ void TNoteIndex::FindIn(const Layer& l, const std::vector<std::string>& words, c
         if (!seen[i]) consider(i);
         at = FindBytes(all, scan, l.Starts[i + 1], all.size()); // on to the next note
     }
-    std::sort(hits.begin() + static_cast<std::ptrdiff_t>(first), hits.end(),
-              [](const TNoteHit& a, const TNoteHit& b) { return a.Note < b.Note; });
+    std::sort(found.begin() + static_cast<std::ptrdiff_t>(first), found.end(),
+              [](const Found& a, const Found& b) { return a.Index < b.Index; });
 }
 
-std::vector<TNoteHit> TNoteIndex::Find(std::string_view query, size_t limit) const {
+TNoteHit TNoteIndex::HitOf(const Found& f, const std::string& firstWord) const {
+    const Layer& l = layers_[f.Layer];
+    TNoteHit hit;
+    hit.Layer = l.File;
+    hit.Note = l.Numbers[f.Index];
+    hit.Topic = l.Topics[f.Index];
+    hit.Rank = f.Rank;
+    const size_t begin = l.Starts[f.Index];
+    const size_t at = FindBytes(l.Folded, firstWord, begin, l.Starts[f.Index + 1] - 1);
+    if (at != std::string::npos) {
+        hit.Start = at - begin;
+        hit.Length = firstWord.size();
+        CutLine(l.Texts[f.Index], hit.Start, hit.Length, hit);
+    } else {
+        CutLine(l.Texts[f.Index], 0, 0, hit);
+    }
+    return hit;
+}
+
+std::vector<TNoteHit> TNoteIndex::Find(std::string_view query, size_t limit, size_t* count) const {
+    if (count) *count = 0;
     std::vector<std::string> words = QueryWords(Folded(query));
     if (words.empty()) return {};
     std::string whole;
     for (const std::string& w : words) whole += (whole.empty() ? "" : " ") + w;
-    std::vector<TNoteHit> hits;
-    for (const Layer& l : layers_) FindIn(l, words, whole, hits);
+    std::vector<Found> found;
+    for (uint32_t l = 0; l < layers_.size(); ++l) FindIn(l, words, whole, found);
     // Layers are searched in order and notes in number order, so a stable sort by rank
     // keeps that order within a rank.
-    std::stable_sort(hits.begin(), hits.end(), [](const TNoteHit& a, const TNoteHit& b) { return a.Rank < b.Rank; });
-    if (hits.size() > limit) hits.resize(limit);
+    std::stable_sort(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.Rank < b.Rank; });
+    if (count) *count = found.size();
+    std::vector<TNoteHit> hits;
+    hits.reserve(std::min(limit, found.size()));
+    for (size_t i = 0; i < found.size() && i < limit; ++i) hits.push_back(HitOf(found[i], words.front()));
     return hits;
 }
 

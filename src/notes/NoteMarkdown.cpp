@@ -107,9 +107,11 @@ std::string FileNameOf(size_t index, const std::string& topic) {
                            std::string_view(" -_,'()").find(c) != std::string_view::npos;
         name += plain ? c : '_';
     }
-    std::string number = std::to_string(index + 1);
-    number.insert(0, number.size() < 4 ? 4 - number.size() : 0, '0');
-    return number + (name.empty() ? "" : " " + std::string(Trimmed(name))) + ".md";
+    std::string file = std::to_string(index + 1);
+    if (file.size() < 4) file.insert(file.begin(), 4 - file.size(), '0');
+    const std::string_view words = Trimmed(name);
+    if (!words.empty()) file.append(" ").append(words);
+    return file.append(".md");
 }
 
 // The topic for text without a heading: the file's name, less the number an export gives it.
