@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QStyledItemDelegate>
 #include <QTextDocument>
 #include <QTreeWidget>
@@ -123,13 +124,20 @@ void TFindInNotes::Search() {
     else if (hits_.empty()) Status->setText("No note holds every word.");
     else if (found > hits_.size()) Status->setText(QString("%1 notes found; the first %2 are listed.").arg(found).arg(hits_.size()));
     else Status->setText(found == 1 ? QString("1 note found.") : QString("%1 notes found.").arg(found));
+    for (const auto& [file, problem] : index_.Problems())
+        Status->setText(Status->text() + (Status->text().isEmpty() ? "" : " ") +
+                        FromCp1252(files::FileName(file) + " was read only in part: " + problem + "."));
 }
 
 void TFindInNotes::OpenResult(int index) {
     if (index < 0 || index >= static_cast<int>(hits_.size())) return;
     const TNoteHit hit = hits_[static_cast<size_t>(index)];
     TEditForm* form = host_.ShowNote(hit.Layer, hit.Note);
-    if (form && hit.Length > 0) form->SelectStoredText(hit.Start, hit.Length);
+    if (!form) return;
+    if (hit.Length > 0) form->SelectStoredText(hit.Start, hit.Length);
+    // The user reads on in the note; this window stays in view beside it.
+    form->window()->activateWindow();
+    form->Memo1->setFocus();
 }
 
 bool TFindInNotes::eventFilter(QObject* watched, QEvent* e) {

@@ -28,7 +28,9 @@ const char* const kWrapped = "Passed the end of the note; searched on from the t
 
 class TNoteSearchDialog final : public QDialog {
   public:
-    explicit TNoteSearchDialog(TEditForm& form) : QDialog(&form, Qt::Dialog), form_(form) {
+    explicit TNoteSearchDialog(TEditForm& form)
+        : QDialog(&form, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+          form_(form) {
         setObjectName("SearchDialog");
         auto* grid = new QGridLayout;
         FindEdit = new QLineEdit(this);

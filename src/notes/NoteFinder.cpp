@@ -86,7 +86,6 @@ void TNoteIndex::SetLayers(const std::vector<std::string>& files) {
         }
     }
     layers_ = std::move(kept);
-    files_ = files;
 }
 
 TNoteIndex::Stamp TNoteIndex::StampOf(const std::string& file) {
@@ -109,7 +108,7 @@ void TNoteIndex::Refresh() {
 }
 
 void TNoteIndex::Load(Layer& l) {
-    l = Layer{l.File, l.Block, l.Contents, true, {}, {}, {}, {}, {}, {}};
+    l = Layer{l.File, l.Block, l.Contents, true, {}, {}, {}, {}, {}, {}, {}};
     try {
         std::string topic, text;
         for (uint32_t n = 0; n < NoteNumberLimit; ++n) {
@@ -126,11 +125,18 @@ void TNoteIndex::Load(Layer& l) {
             l.Folded += '\0';
             l.Texts.push_back(std::move(text));
         }
-    } catch (const std::exception&) {
-        // A damaged layer answers with the notes read before the damage.
-        l.Texts.resize(l.Starts.size());
+    } catch (const std::exception& e) {
+        // A damaged layer answers with the notes read before the damage, and says so.
+        l.Problem = e.what();
     }
     l.Starts.push_back(l.Folded.size());
+}
+
+std::vector<std::pair<std::string, std::string>> TNoteIndex::Problems() const {
+    std::vector<std::pair<std::string, std::string>> problems;
+    for (const Layer& l : layers_)
+        if (!l.Problem.empty()) problems.emplace_back(l.File, l.Problem);
+    return problems;
 }
 
 size_t TNoteIndex::NoteCount() const {

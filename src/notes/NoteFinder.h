@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace tsy {
@@ -36,7 +37,6 @@ class TNoteIndex {
   public:
     // The layers to search, in order; a layer already read is kept.
     void SetLayers(const std::vector<std::string>& files);
-    const std::vector<std::string>& Layers() const { return files_; }
     // Reads again every layer whose files have changed (or are new) since they were read.
     // A layer that cannot be read counts as empty.
     void Refresh();
@@ -46,6 +46,8 @@ class TNoteIndex {
     std::vector<TNoteHit> Find(std::string_view query, size_t limit = SIZE_MAX, size_t* found = nullptr) const;
     // Stored notes in the index.
     size_t NoteCount() const;
+    // The layers that could not be read to their end, with the error that stopped them.
+    std::vector<std::pair<std::string, std::string>> Problems() const;
 
     // How a line of text around a match is cut: at most this many bytes before the match,
     // and about this many in all.
@@ -68,6 +70,7 @@ class TNoteIndex {
         // note i's begins, with one more entry for the end.
         std::string Folded;
         std::vector<size_t> Starts;
+        std::string Problem; // why reading stopped early ("" read to the end)
     };
     static Stamp StampOf(const std::string& file);
     static void Load(Layer& layer);
@@ -81,7 +84,6 @@ class TNoteIndex {
                 std::vector<Found>& found) const;
     TNoteHit HitOf(const Found& f, const std::string& firstWord) const;
 
-    std::vector<std::string> files_;
     std::vector<Layer> layers_;
 };
 

@@ -102,5 +102,20 @@ TEST_F(NoteFinderTest, ALayerIsReadAgainWhenItsFilesChange) {
     EXPECT_EQ(index.NoteCount(), 3u);
 }
 
+TEST_F(NoteFinderTest, ADamagedLayerAnswersWithWhatItCouldReadAndSaysSo) {
+    const std::string broken = dir.File("broken.lyn");
+    AppendNote(broken, "Sound", "the innkeeper's boat");
+    AppendNote(broken, "Loop", std::string(300, 'x')); // blocks 2, 3 and 4
+    std::string bytes = test::ReadFileBytes(broken);
+    bytes[2 * NoteBlockSize + 126] = 2; // block 2 goes on to itself
+    test::WriteFileBytes(broken, bytes);
+    index.SetLayers({broken, coast});
+    index.Refresh();
+    EXPECT_EQ(Found("innkeeper"), (std::vector<std::string>{"coast:1", "broken:0", "coast:0"}));
+    ASSERT_EQ(index.Problems().size(), 1u);
+    EXPECT_EQ(index.Problems()[0].first, broken);
+    EXPECT_EQ(index.Problems()[0].second, NoteFileDamaged);
+}
+
 } // namespace
 } // namespace tsy
