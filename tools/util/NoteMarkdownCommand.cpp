@@ -28,8 +28,8 @@ int Import(const std::vector<std::string>& args) {
     ImportMarkdownFile(args[0], read);
     if (!read.Notes.empty()) AppendNotes(args[1], read.Notes);
     std::printf("imported %zu notes into %s\n", read.Notes.size(), args[1].c_str());
-    if (read.Replaced) std::printf("characters stored as \"?\" %zu\n", read.Replaced);
-    if (read.Split) std::printf("texts split over several notes %zu\n", read.Split);
+    if (read.Replaced) std::printf("replaced-characters %zu\n", read.Replaced);
+    if (read.Split) std::printf("split-texts %zu\n", read.Split);
     return 0;
 }
 
