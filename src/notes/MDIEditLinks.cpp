@@ -46,7 +46,8 @@ class TNoteLinkClicks final : public QObject {
         const bool release = e->type() == QEvent::MouseButtonRelease;
         if (!release && e->type() != QEvent::MouseButtonDblClick) return false;
         auto* m = static_cast<QMouseEvent*>(e);
-        if (m->button() != Qt::LeftButton || (release && !(m->modifiers() & Qt::ControlModifier))) return false;
+        if (m->button() != Qt::LeftButton || (release && !(m->modifiers() & Qt::ControlModifier)))
+            return false;
         const int at = form_.Memo1->cursorForPosition(m->position().toPoint()).position();
         bool followed = false;
         // The window may go on to another note; the field's own handling must not see it.
@@ -82,9 +83,9 @@ bool TEditForm::FollowLinkAt(int position) {
     const std::string file = here ? caption_ : LinkedLayerFile(caption_, link->Layer);
     const int32_t number = FindNoteByTopic(file, link->Topic);
     if (number < 0) {
-        const std::string where = here ? "" : " in " + files::FileName(file);
-        if (UI().MessageDlg("No note" + where + " has the topic '" + link->Topic + "'. Create it?", MsgKind::Confirmation,
-                            mbYes | mbNo) != ModalResult::Yes)
+        const std::string where = here ? "" : " in " + link->Layer;
+        if (UI().MessageDlg("No note" + where + " has the topic '" + link->Topic + "'. Create it?",
+                            MsgKind::Confirmation, mbYes | mbNo) != ModalResult::Yes)
             return true;
     }
     if (here || files::Absolute(file) == files::Absolute(caption_)) {

@@ -15,7 +15,8 @@ namespace {
 const std::array<unsigned char, 256>& LowerTable() {
     static const std::array<unsigned char, 256> table = [] {
         std::array<unsigned char, 256> t{};
-        for (int b = 0; b < 256; ++b) t[b] = LowerCp1252(static_cast<unsigned char>(b));
+        for (int b = 0; b < 256; ++b)
+            t[b] = LowerCp1252(static_cast<unsigned char>(b));
         return t;
     }();
     return table;
@@ -24,11 +25,14 @@ const std::array<unsigned char, 256>& LowerTable() {
 std::string Folded(std::string_view s) {
     const auto& lower = LowerTable();
     std::string out(s.size(), '\0');
-    for (size_t i = 0; i < s.size(); ++i) out[i] = static_cast<char>(lower[static_cast<unsigned char>(s[i])]);
+    for (size_t i = 0; i < s.size(); ++i)
+        out[i] = static_cast<char>(lower[static_cast<unsigned char>(s[i])]);
     return out;
 }
 
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool IsSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
 
 // Where needle first occurs in [from, to) of hay, or npos.
 size_t FindBytes(std::string_view hay, std::string_view needle, size_t from, size_t to) {
@@ -41,8 +45,10 @@ size_t FindBytes(std::string_view hay, std::string_view needle, size_t from, siz
 // an ellipsis marks where it was cut.
 void CutLine(const std::string& text, size_t at, size_t length, TNoteHit& hit) {
     size_t lineBegin = at, lineEnd = at + length;
-    while (lineBegin > 0 && text[lineBegin - 1] != '\n' && text[lineBegin - 1] != '\r') --lineBegin;
-    while (lineEnd < text.size() && text[lineEnd] != '\n' && text[lineEnd] != '\r') ++lineEnd;
+    while (lineBegin > 0 && text[lineBegin - 1] != '\n' && text[lineBegin - 1] != '\r')
+        --lineBegin;
+    while (lineEnd < text.size() && text[lineEnd] != '\n' && text[lineEnd] != '\r')
+        ++lineEnd;
     size_t begin = lineBegin, end = lineEnd;
     if (at - lineBegin > TNoteIndex::LineLead) {
         begin = at - TNoteIndex::LineLead;
@@ -56,7 +62,8 @@ void CutLine(const std::string& text, size_t at, size_t length, TNoteHit& hit) {
         if (space != std::string::npos && space > at + length) end = space;
     }
     const std::string ellipsis = "\x85";
-    hit.Line = (begin > lineBegin ? ellipsis : "") + text.substr(begin, end - begin) + (end < lineEnd ? ellipsis : "");
+    hit.Line = (begin > lineBegin ? ellipsis : "") + text.substr(begin, end - begin) +
+               (end < lineEnd ? ellipsis : "");
     hit.LineMatch = at - begin + (begin > lineBegin ? ellipsis.size() : 0);
 }
 
@@ -66,9 +73,11 @@ std::vector<std::string> QueryWords(std::string_view query) {
     std::vector<std::string> words;
     size_t i = 0;
     while (i < query.size()) {
-        while (i < query.size() && IsSpace(query[i])) ++i;
+        while (i < query.size() && IsSpace(query[i]))
+            ++i;
         const size_t start = i;
-        while (i < query.size() && !IsSpace(query[i])) ++i;
+        while (i < query.size() && !IsSpace(query[i]))
+            ++i;
         if (i > start) words.emplace_back(query.substr(start, i - start));
     }
     return words;
@@ -141,7 +150,8 @@ std::vector<std::pair<std::string, std::string>> TNoteIndex::Problems() const {
 
 size_t TNoteIndex::NoteCount() const {
     size_t n = 0;
-    for (const Layer& l : layers_) n += l.Numbers.size();
+    for (const Layer& l : layers_)
+        n += l.Numbers.size();
     return n;
 }
 
@@ -150,8 +160,9 @@ void TNoteIndex::FindIn(uint32_t layer, const std::vector<std::string>& words, c
     const Layer& l = layers_[layer];
     const std::string_view all(l.Folded);
     // The longest word is the rarest: scanning for it leaves the fewest notes to check.
-    const std::string& scan = *std::max_element(words.begin(), words.end(),
-                                                [](const std::string& a, const std::string& b) { return a.size() < b.size(); });
+    const std::string& scan =
+        *std::max_element(words.begin(), words.end(),
+                          [](const std::string& a, const std::string& b) { return a.size() < b.size(); });
     auto consider = [&](size_t i) {
         const size_t begin = l.Starts[i], end = l.Starts[i + 1] - 1;
         size_t inTopic = 0;
@@ -172,7 +183,9 @@ void TNoteIndex::FindIn(uint32_t layer, const std::vector<std::string>& words, c
             consider(i);
         }
     for (size_t at = FindBytes(all, scan, 0, all.size()); at != std::string::npos;) {
-        const size_t i = static_cast<size_t>(std::upper_bound(l.Starts.begin(), l.Starts.end(), at) - l.Starts.begin()) - 1;
+        const size_t i =
+            static_cast<size_t>(std::upper_bound(l.Starts.begin(), l.Starts.end(), at) - l.Starts.begin()) -
+            1;
         if (!seen[i]) consider(i);
         at = FindBytes(all, scan, l.Starts[i + 1], all.size()); // on to the next note
     }
@@ -204,16 +217,20 @@ std::vector<TNoteHit> TNoteIndex::Find(std::string_view query, size_t limit, siz
     std::vector<std::string> words = QueryWords(Folded(query));
     if (words.empty()) return {};
     std::string whole;
-    for (const std::string& w : words) whole += (whole.empty() ? "" : " ") + w;
+    for (const std::string& w : words)
+        whole += (whole.empty() ? "" : " ") + w;
     std::vector<Found> found;
-    for (uint32_t l = 0; l < layers_.size(); ++l) FindIn(l, words, whole, found);
+    for (uint32_t l = 0; l < layers_.size(); ++l)
+        FindIn(l, words, whole, found);
     // Layers are searched in order and notes in number order, so a stable sort by rank
     // keeps that order within a rank.
-    std::stable_sort(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.Rank < b.Rank; });
+    std::stable_sort(found.begin(), found.end(),
+                     [](const Found& a, const Found& b) { return a.Rank < b.Rank; });
     if (count) *count = found.size();
     std::vector<TNoteHit> hits;
     hits.reserve(std::min(limit, found.size()));
-    for (size_t i = 0; i < found.size() && i < limit; ++i) hits.push_back(HitOf(found[i], words.front()));
+    for (size_t i = 0; i < found.size() && i < limit; ++i)
+        hits.push_back(HitOf(found[i], words.front()));
     return hits;
 }
 

@@ -43,7 +43,8 @@ class TNoteIndex {
     // The notes holding every word of query (Windows-1252), in the topic or the text: best
     // topics first, then by layer and note number. At most limit hits; found (when given)
     // counts them all.
-    std::vector<TNoteHit> Find(std::string_view query, size_t limit = SIZE_MAX, size_t* found = nullptr) const;
+    std::vector<TNoteHit> Find(std::string_view query, size_t limit = SIZE_MAX,
+                               size_t* found = nullptr) const;
     // Stored notes in the index.
     size_t NoteCount() const;
     // The layers that could not be read to their end, with the error that stopped them.

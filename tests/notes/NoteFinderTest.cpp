@@ -42,7 +42,8 @@ TEST_F(NoteFinderTest, NotesWithEveryWordTopicsFirst) {
         std::string Query;
         std::vector<std::string> Found;
     } cases[] = {
-        {"a topic that is the query first, then topics holding it, then texts in layer order", "INNKEEPER",
+        {"a topic that is the query first, then topics holding it, then texts in layer order",
+         "INNKEEPER",
          {"town:1", "coast:1", "town:0", "town:3", "coast:0"}},
         {"every word must be held, in topic or text", "innkeeper bram", {"town:1", "town:3"}},
         {"a topic holding some words ranks above texts alone", "salt bram", {"town:3"}},
@@ -70,7 +71,8 @@ TEST_F(NoteFinderTest, AHitCarriesTheLineAroundItsMatch) {
     // topic-only hit shows the text's start.
     const std::string shore = dir.File("shore.lyn");
     std::string words;
-    for (int i = 0; i < 30; ++i) words += "sand" + std::to_string(i % 10) + " ";
+    for (int i = 0; i < 30; ++i)
+        words += "sand" + std::to_string(i % 10) + " ";
     AppendNote(shore, "Sands", words + "wreck " + words);
     index.SetLayers({shore});
     index.Refresh();

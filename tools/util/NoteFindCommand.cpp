@@ -20,7 +20,8 @@ int Run(const std::vector<std::string>& args) {
     if (args.size() < 2) return UsageError(kUsage);
     if (!files::Exists(args[0])) throw EInOutError::NotFound();
     std::string query;
-    for (size_t i = 1; i < args.size(); ++i) query += Utf8ToCp1252(args[i]) + " ";
+    for (size_t i = 1; i < args.size(); ++i)
+        query += Utf8ToCp1252(args[i]) + " ";
     TNoteIndex index;
     index.SetLayers({args[0]});
     index.Refresh();
@@ -29,11 +30,13 @@ int Run(const std::vector<std::string>& args) {
         std::printf("note %u topic %s line %s\n", h.Note, Quoted(h.Topic).c_str(), Quoted(h.Line).c_str());
     std::printf("found %zu\n", hits.size());
     const auto problems = index.Problems();
-    for (const auto& [file, problem] : problems) std::fprintf(stderr, "tessany-util: %s\n", problem.c_str());
+    for (const auto& [file, problem] : problems)
+        std::fprintf(stderr, "tessany-util: %s\n", problem.c_str());
     return DamagedUnlessZero(args[0], problems.empty() ? 0 : 1);
 }
 
-const RegisterCommand reg("find", "FILE.lyn WORD...   print the notes holding every word (number, topic, line)", Run);
+const RegisterCommand reg("find",
+                          "FILE.lyn WORD...   print the notes holding every word (number, topic, line)", Run);
 
 } // namespace
 } // namespace tsy::util

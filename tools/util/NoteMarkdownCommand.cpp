@@ -33,10 +33,11 @@ int Import(const std::vector<std::string>& args) {
     return 0;
 }
 
-const RegisterCommand exportReg("notes-export", "FILE.lyn OUT.md   write a note layer as Markdown, a heading per topic",
+const RegisterCommand exportReg("notes-export",
+                                "FILE.lyn OUT.md   write a note layer as Markdown, a heading per topic",
                                 Export);
-const RegisterCommand importReg("notes-import", "IN.md OUT.lyn   append the notes of a Markdown file to a note layer",
-                                Import);
+const RegisterCommand
+    importReg("notes-import", "IN.md OUT.lyn   append the notes of a Markdown file to a note layer", Import);
 
 } // namespace
 } // namespace tsy::util
