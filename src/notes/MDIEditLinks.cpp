@@ -36,13 +36,18 @@ class TNoteLinkHighlighter final : public QSyntaxHighlighter {
     QTextCharFormat format_;
 };
 
-// Ctrl+click and double clicks on the text field's links.
+// Ctrl+click and double clicks on the text field's links; with Ctrl held the pointer over a
+// link becomes a hand.
 class TNoteLinkClicks final : public QObject {
   public:
     explicit TNoteLinkClicks(TEditForm& form) : QObject(form.Memo1->viewport()), form_(form) {}
 
   protected:
     bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::MouseMove) {
+            ShowPointer(*static_cast<QMouseEvent*>(e));
+            return false;
+        }
         const bool release = e->type() == QEvent::MouseButtonRelease;
         if (!release && e->type() != QEvent::MouseButtonDblClick) return false;
         auto* m = static_cast<QMouseEvent*>(e);
@@ -56,6 +61,16 @@ class TNoteLinkClicks final : public QObject {
     }
 
   private:
+    void ShowPointer(const QMouseEvent& m) const {
+        bool onLink = false;
+        if (m.modifiers() & Qt::ControlModifier) {
+            const int at = form_.Memo1->cursorForPosition(m.position().toPoint()).position();
+            onLink =
+                NoteLinkAt(ToCp1252Units(form_.Memo1->toPlainText()), static_cast<size_t>(at)).has_value();
+        }
+        form_.Memo1->viewport()->setCursor(onLink ? Qt::PointingHandCursor : Qt::IBeamCursor);
+    }
+
     TEditForm& form_;
 };
 
@@ -63,6 +78,7 @@ class TNoteLinkClicks final : public QObject {
 
 void TEditForm::InstallLinks() {
     new TNoteLinkHighlighter(Memo1->document(), Memo1->palette().color(QPalette::Link));
+    Memo1->viewport()->setMouseTracking(true);
     Memo1->viewport()->installEventFilter(new TNoteLinkClicks(*this));
 }
 
