@@ -5,6 +5,10 @@
 // opens and closes its two files; SQLite keeps one connection with prepared statements, each
 // operation its own transaction, without syncing to disk (the store does not sync either).
 // "SqliteOpenEach" opens the database for every read, as the store opens its files.
+//
+// Find in Notes over the same 10,000 notes (its index read once, then checked for changed
+// files on every search, as the window does) against grep -c -F over the same notes exported
+// to one Markdown file, grep started for every search.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -15,7 +19,14 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include "notes/NoteFinder.h"
+#include "notes/NoteMarkdown.h"
 #include "notes/NoteStore.h"
 
 namespace {
@@ -229,6 +240,77 @@ void BM_Change(benchmark::State& state, const char* phase, const char* engine) {
     Record(state, std::string(phase) + "/" + engine, total);
 }
 
+// --- Find in Notes against grep ---
+
+std::vector<std::string> LayerFiles(const std::string& dir) {
+    std::vector<std::string> files;
+    for (int i = 0; i < kNotes; i += kPerLayer) files.push_back(Ours::File(dir, i));
+    return files;
+}
+
+// The notes of every layer in one Markdown file, made once.
+const std::string& ExportedNotes() {
+    static std::string file = [] {
+        std::vector<tsy::TPlainNote> all;
+        for (const std::string& layer : LayerFiles(Base<Ours>()))
+            for (tsy::TPlainNote& n : tsy::ReadLayerNotes(layer)) all.push_back(std::move(n));
+        const std::string f = Root() + "/all-notes.md";
+        tsy::ExportMarkdownFile(all, f);
+        return f;
+    }();
+    return file;
+}
+
+// Words to find: in no note (every byte is looked at), and in every note (every note listed).
+constexpr const char* kNowhere = "innkeeper";
+constexpr const char* kEverywhere = "hijklm";
+
+void BM_FindOurs(benchmark::State& state, const char* word) {
+    tsy::TNoteIndex index;
+    index.SetLayers(LayerFiles(Base<Ours>()));
+    const auto read0 = Clock::now();
+    index.Refresh();
+    state.counters["index read ms"] = 1e3 * Since(read0);
+    if (index.NoteCount() != static_cast<size_t>(kNotes)) throw std::runtime_error("index");
+    double total = 0;
+    size_t hits = 0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        index.Refresh();
+        index.Find(word, tsy::NoteHitsListed, &hits); // as the window lists them
+        const double s = Since(t0);
+        state.SetIterationTime(s);
+        total += s;
+    }
+    state.counters["notes found"] = static_cast<double>(hits);
+    Record(state, std::string("find-") + word + "/ours", total);
+}
+
+void BM_FindGrep(benchmark::State& state, const char* word) {
+    const std::string& file = ExportedNotes();
+    const std::string count = Root() + "/grep-count.txt";
+    state.counters["MB"] = static_cast<double>(fs::file_size(file)) / 1e6;
+    double total = 0;
+    for (auto _ : state) {
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        // Not /dev/null: grep stops at the first match when nobody reads its output.
+        posix_spawn_file_actions_addopen(&actions, 1, count.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const char* argv[] = {"grep", "-c", "-F", word, file.c_str(), nullptr};
+        const auto t0 = Clock::now();
+        pid_t pid = 0;
+        if (posix_spawnp(&pid, "grep", &actions, nullptr, const_cast<char* const*>(argv), environ) != 0)
+            throw std::runtime_error("grep");
+        int status = 0;
+        waitpid(pid, &status, 0);
+        const double s = Since(t0);
+        posix_spawn_file_actions_destroy(&actions);
+        state.SetIterationTime(s);
+        total += s;
+    }
+    Record(state, std::string("find-") + word + "/grep", total);
+}
+
 void Register() {
     auto opts = [](benchmark::internal::Benchmark* b) { b->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5); };
     opts(benchmark::RegisterBenchmark("Append/Ours", BM_Append<Ours>, "ours"));
@@ -240,6 +322,11 @@ void Register() {
     opts(benchmark::RegisterBenchmark("RewriteTenth/Sqlite", BM_Change<Sqlite, Sqlite::RewriteTenth>, "rewrite", "sqlite"));
     opts(benchmark::RegisterBenchmark("DeleteSeventh/Ours", BM_Change<Ours, Ours::DeleteSeventh>, "delete", "ours"));
     opts(benchmark::RegisterBenchmark("DeleteSeventh/Sqlite", BM_Change<Sqlite, Sqlite::DeleteSeventh>, "delete", "sqlite"));
+    auto find = [](benchmark::internal::Benchmark* b) { b->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20); };
+    for (const char* word : {kNowhere, kEverywhere}) {
+        find(benchmark::RegisterBenchmark((std::string("Find/Ours/") + word).c_str(), BM_FindOurs, word));
+        find(benchmark::RegisterBenchmark((std::string("Find/Grep/") + word).c_str(), BM_FindGrep, word));
+    }
 }
 
 } // namespace
@@ -256,6 +343,13 @@ int main(int argc, char** argv) {
         if (s.count(p + "/ours") && s.count(p + "/sqlite"))
             std::printf("  %-8s %8.1f ms / %8.1f ms = %.2f\n", phase, 1e3 * s[p + "/ours"], 1e3 * s[p + "/sqlite"],
                         s[p + "/ours"] / s[p + "/sqlite"]);
+    }
+    std::printf("\nFind in Notes / grep -c -F (time per search):\n");
+    for (const char* word : {kNowhere, kEverywhere}) {
+        const std::string p = std::string("find-") + word;
+        if (s.count(p + "/ours") && s.count(p + "/grep"))
+            std::printf("  %-10s %8.2f ms / %8.2f ms = %.2f\n", word, 1e3 * s[p + "/ours"], 1e3 * s[p + "/grep"],
+                        s[p + "/ours"] / s[p + "/grep"]);
     }
     if (s.count("read/ours") && s.count("read/sqlite-open-each"))
         std::printf("  %-8s %8.1f ms / %8.1f ms = %.2f  (SQLite opened for every read)\n", "read", 1e3 * s["read/ours"],

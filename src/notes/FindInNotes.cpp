@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QStyledItemDelegate>
 #include <QTextDocument>
 #include <QTreeWidget>
@@ -29,8 +30,9 @@ QString MarkedLine(const TNoteHit& hit) {
     const std::string& line = hit.Line;
     const size_t at = std::min(hit.LineMatch, line.size());
     const size_t n = hit.Length ? std::min(hit.Length, line.size() - at) : 0;
-    return FromCp1252(line.substr(0, at)).toHtmlEscaped() + "<b><u>" + FromCp1252(line.substr(at, n)).toHtmlEscaped() +
-           "</u></b>" + FromCp1252(line.substr(at + n)).toHtmlEscaped();
+    return FromCp1252(line.substr(0, at)).toHtmlEscaped() + "<b><u>" +
+           FromCp1252(line.substr(at, n)).toHtmlEscaped() + "</u></b>" +
+           FromCp1252(line.substr(at + n)).toHtmlEscaped();
 }
 
 // Draws the text column's rich text, so that the match stands out in its line.
@@ -48,8 +50,9 @@ class TMarkedLineDelegate final : public QStyledItemDelegate {
         doc.setDocumentMargin(1);
         doc.setHtml(html);
         QAbstractTextDocumentLayout::PaintContext ctx;
-        ctx.palette.setColor(QPalette::Text, o.palette.color(o.state & QStyle::State_Selected ? QPalette::HighlightedText
-                                                                                              : QPalette::Text));
+        ctx.palette.setColor(
+            QPalette::Text,
+            o.palette.color(o.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
         p->save();
         p->translate(o.rect.topLeft());
         p->setClipRect(o.rect.translated(-o.rect.topLeft()));
@@ -87,8 +90,9 @@ TFindInNotes::TFindInNotes(TNoteHost& host, QWidget* parent) : QWidget(parent, Q
     resize(620, 360);
 
     connect(SearchEdit, &QLineEdit::textChanged, this, [this] { Guarded([this] { Search(); }); });
-    connect(Results, &QTreeWidget::itemActivated, this,
-            [this](QTreeWidgetItem* item) { Guarded([this, item] { OpenResult(Results->indexOfTopLevelItem(item)); }); });
+    connect(Results, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* item) {
+        Guarded([this, item] { OpenResult(Results->indexOfTopLevelItem(item)); });
+    });
     SearchEdit->installEventFilter(this);
 }
 
@@ -105,13 +109,13 @@ void TFindInNotes::Present(const QString& words) {
 void TFindInNotes::Search() {
     index_.SetLayers(host_.NoteLayerFiles());
     index_.Refresh();
-    hits_ = index_.Find(ToCp1252(SearchEdit->text()), ListLimit + 1);
-    const bool more = hits_.size() > ListLimit;
-    if (more) hits_.resize(ListLimit);
+    size_t found = 0;
+    hits_ = index_.Find(ToCp1252(SearchEdit->text()), ListLimit, &found);
     Results->clear();
     QList<QTreeWidgetItem*> items;
     for (const TNoteHit& h : hits_) {
-        auto* item = new QTreeWidgetItem({FromCp1252(h.Topic), QString::fromLocal8Bit(files::FileName(h.Layer).c_str()),
+        auto* item = new QTreeWidgetItem({FromCp1252(h.Topic),
+                                          QString::fromLocal8Bit(files::FileName(h.Layer).c_str()),
                                           FromCp1252(h.Line)});
         item->setData(kTextColumn, kMarkedRole, MarkedLine(h));
         item->setToolTip(1, QString::fromLocal8Bit(h.Layer.c_str()));
@@ -120,17 +124,28 @@ void TFindInNotes::Search() {
     Results->addTopLevelItems(items);
     if (!items.isEmpty()) Results->setCurrentItem(items.front());
     const QString words = SearchEdit->text().trimmed();
-    if (words.isEmpty()) Status->clear();
-    else if (hits_.empty()) Status->setText("No note holds every word.");
-    else if (more) Status->setText(QString("The first %1 notes found.").arg(ListLimit));
-    else Status->setText(hits_.size() == 1 ? QString("1 note found.") : QString("%1 notes found.").arg(hits_.size()));
+    if (words.isEmpty())
+        Status->clear();
+    else if (hits_.empty())
+        Status->setText("No note holds every word.");
+    else if (found > hits_.size())
+        Status->setText(QString("%1 notes found; the first %2 are listed.").arg(found).arg(hits_.size()));
+    else
+        Status->setText(found == 1 ? QString("1 note found.") : QString("%1 notes found.").arg(found));
+    for (const auto& [file, problem] : index_.Problems())
+        Status->setText(Status->text() + (Status->text().isEmpty() ? "" : " ") +
+                        FromCp1252(files::FileName(file) + " was read only in part: " + problem + "."));
 }
 
 void TFindInNotes::OpenResult(int index) {
     if (index < 0 || index >= static_cast<int>(hits_.size())) return;
     const TNoteHit hit = hits_[static_cast<size_t>(index)];
     TEditForm* form = host_.ShowNote(hit.Layer, hit.Note);
-    if (form && hit.Length > 0) form->SelectStoredText(hit.Start, hit.Length);
+    if (!form) return;
+    if (hit.Length > 0) form->SelectStoredText(hit.Start, hit.Length);
+    // The user reads on in the note; this window stays in view beside it.
+    form->window()->activateWindow();
+    form->Memo1->setFocus();
 }
 
 bool TFindInNotes::eventFilter(QObject* watched, QEvent* e) {

@@ -21,7 +21,7 @@ class TFindInNotes final : public QWidget {
     Q_OBJECT
   public:
     // At most this many notes are listed.
-    static constexpr size_t ListLimit = 500;
+    static constexpr size_t ListLimit = NoteHitsListed;
 
     explicit TFindInNotes(TNoteHost& host, QWidget* parent = nullptr);
 

@@ -36,17 +36,23 @@ class TNoteLinkHighlighter final : public QSyntaxHighlighter {
     QTextCharFormat format_;
 };
 
-// Ctrl+click and double clicks on the text field's links.
+// Ctrl+click and double clicks on the text field's links; with Ctrl held the pointer over a
+// link becomes a hand.
 class TNoteLinkClicks final : public QObject {
   public:
     explicit TNoteLinkClicks(TEditForm& form) : QObject(form.Memo1->viewport()), form_(form) {}
 
   protected:
     bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::MouseMove) {
+            ShowPointer(*static_cast<QMouseEvent*>(e));
+            return false;
+        }
         const bool release = e->type() == QEvent::MouseButtonRelease;
         if (!release && e->type() != QEvent::MouseButtonDblClick) return false;
         auto* m = static_cast<QMouseEvent*>(e);
-        if (m->button() != Qt::LeftButton || (release && !(m->modifiers() & Qt::ControlModifier))) return false;
+        if (m->button() != Qt::LeftButton || (release && !(m->modifiers() & Qt::ControlModifier)))
+            return false;
         const int at = form_.Memo1->cursorForPosition(m->position().toPoint()).position();
         bool followed = false;
         // The window may go on to another note; the field's own handling must not see it.
@@ -55,6 +61,16 @@ class TNoteLinkClicks final : public QObject {
     }
 
   private:
+    void ShowPointer(const QMouseEvent& m) const {
+        bool onLink = false;
+        if (m.modifiers() & Qt::ControlModifier) {
+            const int at = form_.Memo1->cursorForPosition(m.position().toPoint()).position();
+            onLink =
+                NoteLinkAt(ToCp1252Units(form_.Memo1->toPlainText()), static_cast<size_t>(at)).has_value();
+        }
+        form_.Memo1->viewport()->setCursor(onLink ? Qt::PointingHandCursor : Qt::IBeamCursor);
+    }
+
     TEditForm& form_;
 };
 
@@ -62,6 +78,7 @@ class TNoteLinkClicks final : public QObject {
 
 void TEditForm::InstallLinks() {
     new TNoteLinkHighlighter(Memo1->document(), Memo1->palette().color(QPalette::Link));
+    Memo1->viewport()->setMouseTracking(true);
     Memo1->viewport()->installEventFilter(new TNoteLinkClicks(*this));
 }
 
@@ -82,9 +99,9 @@ bool TEditForm::FollowLinkAt(int position) {
     const std::string file = here ? caption_ : LinkedLayerFile(caption_, link->Layer);
     const int32_t number = FindNoteByTopic(file, link->Topic);
     if (number < 0) {
-        const std::string where = here ? "" : " in " + files::FileName(file);
-        if (UI().MessageDlg("No note" + where + " has the topic '" + link->Topic + "'. Create it?", MsgKind::Confirmation,
-                            mbYes | mbNo) != ModalResult::Yes)
+        const std::string where = here ? "" : " in " + link->Layer;
+        if (UI().MessageDlg("No note" + where + " has the topic '" + link->Topic + "'. Create it?",
+                            MsgKind::Confirmation, mbYes | mbNo) != ModalResult::Yes)
             return true;
     }
     if (here || files::Absolute(file) == files::Absolute(caption_)) {

@@ -18,8 +18,8 @@ std::string Counted(size_t n, const char* one, const char* many) {
 
 } // namespace
 
-bool TEditForm::AskMarkdownFolder(const std::string& caption, const std::string& file, const std::string& folder,
-                                  bool& toFolder) {
+bool TEditForm::AskMarkdownFolder(const std::string& caption, const std::string& file,
+                                  const std::string& folder, bool& toFolder) {
     const int chosen = host_.ChooseFromList(caption, "Notes in Markdown as", {file, folder}, 0);
     if (chosen < 0) return false;
     toFolder = chosen == 1;
@@ -71,8 +71,10 @@ void TEditForm::ImportNotes() {
     if (!fromFolder) request.Filter = kMarkdownFilter;
     if (!UI().OpenFile(request)) return;
     TMarkdownImport read;
-    if (fromFolder) ImportMarkdownFolder(request.FileName, read);
-    else ImportMarkdownFile(request.FileName, read);
+    if (fromFolder)
+        ImportMarkdownFolder(request.FileName, read);
+    else
+        ImportMarkdownFile(request.FileName, read);
     if (read.Notes.empty()) {
         Warn("No notes found in " + files::FileName(request.FileName) + ".");
         return;

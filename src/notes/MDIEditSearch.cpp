@@ -28,7 +28,10 @@ const char* const kWrapped = "Passed the end of the note; searched on from the t
 
 class TNoteSearchDialog final : public QDialog {
   public:
-    explicit TNoteSearchDialog(TEditForm& form) : QDialog(&form, Qt::Dialog), form_(form) {
+    explicit TNoteSearchDialog(TEditForm& form)
+        : QDialog(&form,
+                  Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+          form_(form) {
         setObjectName("SearchDialog");
         auto* grid = new QGridLayout;
         FindEdit = new QLineEdit(this);
@@ -71,11 +74,14 @@ class TNoteSearchDialog final : public QDialog {
         row->addLayout(grid, 1);
         row->addLayout(buttons);
 
-        connect(findNext, &QPushButton::clicked, this, [this] { Run([this] { form_.FindNext(FindEdit->text(), Options()); }); });
-        connect(replace_, &QPushButton::clicked, this,
-                [this] { Run([this] { form_.ReplaceNext(FindEdit->text(), ReplaceEdit->text(), Options()); }); });
-        connect(replaceAll_, &QPushButton::clicked, this,
-                [this] { Run([this] { form_.ReplaceAll(FindEdit->text(), ReplaceEdit->text(), Options()); }); });
+        connect(findNext, &QPushButton::clicked, this,
+                [this] { Run([this] { form_.FindNext(FindEdit->text(), Options()); }); });
+        connect(replace_, &QPushButton::clicked, this, [this] {
+            Run([this] { form_.ReplaceNext(FindEdit->text(), ReplaceEdit->text(), Options()); });
+        });
+        connect(replaceAll_, &QPushButton::clicked, this, [this] {
+            Run([this] { form_.ReplaceAll(FindEdit->text(), ReplaceEdit->text(), Options()); });
+        });
         connect(close, &QPushButton::clicked, this, &QDialog::hide);
     }
 
@@ -123,11 +129,17 @@ TNoteSearchDialog& TEditForm::SearchDialogFor(bool replacing) {
     return *searchDialog_;
 }
 
-QDialog* TEditForm::SearchDialog() const { return searchDialog_; }
+QDialog* TEditForm::SearchDialog() const {
+    return searchDialog_;
+}
 
-void TEditForm::Search() { SearchDialogFor(false); }
+void TEditForm::Search() {
+    SearchDialogFor(false);
+}
 
-void TEditForm::Replace() { SearchDialogFor(true); }
+void TEditForm::Replace() {
+    SearchDialogFor(true);
+}
 
 void TEditForm::FindInNotes() {
     const QString selected = Memo1->textCursor().selectedText();
@@ -142,7 +154,8 @@ void TEditForm::SearchAgain() {
     FindNext(searchTerm_, searchOptions_);
     // Without the dialog in view the notice appears where the user is looking.
     if (!searchNotice_.isEmpty() && !(searchDialog_ && searchDialog_->isVisible()))
-        QToolTip::showText(Memo1->viewport()->mapToGlobal(Memo1->cursorRect().bottomLeft()), searchNotice_, Memo1);
+        QToolTip::showText(Memo1->viewport()->mapToGlobal(Memo1->cursorRect().bottomLeft()), searchNotice_,
+                           Memo1);
 }
 
 bool TEditForm::FindNext(const QString& term, const TSearchOptions& options) {
@@ -199,7 +212,8 @@ int TEditForm::ReplaceAll(const QString& term, const QString& replacement, const
     searchTerm_ = term;
     searchOptions_ = options;
     searchNotice_.clear();
-    const std::vector<size_t> starts = FindAllInText(ToCp1252Units(Memo1->toPlainText()), ToCp1252Units(term), options);
+    const std::vector<size_t> starts =
+        FindAllInText(ToCp1252Units(Memo1->toPlainText()), ToCp1252Units(term), options);
     if (starts.empty()) {
         if (!term.isEmpty()) UI().ShowMessage("Search string '" + ToCp1252(term) + "' not found.");
         return 0;
@@ -214,10 +228,13 @@ int TEditForm::ReplaceAll(const QString& term, const QString& replacement, const
     }
     c.endEditBlock();
     const int count = static_cast<int>(starts.size());
-    searchNotice_ = count == 1 ? QString("Replaced 1 occurrence.") : QString("Replaced %1 occurrences.").arg(count);
+    searchNotice_ =
+        count == 1 ? QString("Replaced 1 occurrence.") : QString("Replaced %1 occurrences.").arg(count);
     return count;
 }
 
-QString TEditForm::SearchNotice() const { return searchNotice_; }
+QString TEditForm::SearchNotice() const {
+    return searchNotice_;
+}
 
 } // namespace tsy

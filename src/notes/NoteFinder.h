@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace tsy {
@@ -26,6 +27,9 @@ struct TNoteHit {
     size_t LineMatch = 0;
 };
 
+// How many hits Find in Notes lists.
+constexpr size_t NoteHitsListed = 500;
+
 // The words of a query: split at white space, empty words dropped.
 std::vector<std::string> QueryWords(std::string_view query);
 
@@ -33,15 +37,18 @@ class TNoteIndex {
   public:
     // The layers to search, in order; a layer already read is kept.
     void SetLayers(const std::vector<std::string>& files);
-    const std::vector<std::string>& Layers() const { return files_; }
     // Reads again every layer whose files have changed (or are new) since they were read.
     // A layer that cannot be read counts as empty.
     void Refresh();
     // The notes holding every word of query (Windows-1252), in the topic or the text: best
-    // topics first, then by layer and note number. At most limit hits.
-    std::vector<TNoteHit> Find(std::string_view query, size_t limit = SIZE_MAX) const;
+    // topics first, then by layer and note number. At most limit hits; found (when given)
+    // counts them all.
+    std::vector<TNoteHit> Find(std::string_view query, size_t limit = SIZE_MAX,
+                               size_t* found = nullptr) const;
     // Stored notes in the index.
     size_t NoteCount() const;
+    // The layers that could not be read to their end, with the error that stopped them.
+    std::vector<std::pair<std::string, std::string>> Problems() const;
 
     // How a line of text around a match is cut: at most this many bytes before the match,
     // and about this many in all.
@@ -64,13 +71,20 @@ class TNoteIndex {
         // note i's begins, with one more entry for the end.
         std::string Folded;
         std::vector<size_t> Starts;
+        std::string Problem; // why reading stopped early ("" read to the end)
     };
     static Stamp StampOf(const std::string& file);
     static void Load(Layer& layer);
-    void FindIn(const Layer& layer, const std::vector<std::string>& words, const std::string& whole,
-                std::vector<TNoteHit>& hits) const;
+    // A note found, before it is written out as a hit.
+    struct Found {
+        uint32_t Layer;
+        uint32_t Index; // in the layer's lists
+        int Rank;
+    };
+    void FindIn(uint32_t layer, const std::vector<std::string>& words, const std::string& whole,
+                std::vector<Found>& found) const;
+    TNoteHit HitOf(const Found& f, const std::string& firstWord) const;
 
-    std::vector<std::string> files_;
     std::vector<Layer> layers_;
 };
 

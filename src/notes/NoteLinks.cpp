@@ -9,15 +9,18 @@ namespace tsy {
 namespace {
 
 std::string_view Trimmed(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
+        s.remove_suffix(1);
     return s;
 }
 
 bool SameTextIgnoringCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i)
-        if (LowerCp1252(static_cast<unsigned char>(a[i])) != LowerCp1252(static_cast<unsigned char>(b[i]))) return false;
+        if (LowerCp1252(static_cast<unsigned char>(a[i])) != LowerCp1252(static_cast<unsigned char>(b[i])))
+            return false;
     return true;
 }
 
@@ -46,7 +49,9 @@ std::vector<TNoteLinkRef> FindNoteLinks(std::string_view text) {
     size_t i = 0;
     while ((i = text.find("[[", i)) != std::string_view::npos) {
         size_t end = i + 2;
-        while (end < text.size() && text[end] != '[' && text[end] != ']' && text[end] != '\r' && text[end] != '\n') ++end;
+        while (end < text.size() && text[end] != '[' && text[end] != ']' && text[end] != '\r' &&
+               text[end] != '\n')
+            ++end;
         if (text.substr(end, 2) != "]]") {
             ++i; // "[[[Topic]]" links from its second bracket
             continue;

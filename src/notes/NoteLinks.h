@@ -11,7 +11,7 @@
 namespace tsy {
 
 struct TNoteLinkRef {
-    size_t Start = 0;  // of the whole "[[...]]"
+    size_t Start = 0; // of the whole "[[...]]"
     size_t Length = 0;
     std::string Layer; // "" for the layer holding the link
     std::string Topic;

@@ -16,7 +16,9 @@ namespace {
 const std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 // "# Topic" or a lone "#": a level-one heading.
-bool IsHeading(std::string_view line) { return line == "#" || line.substr(0, 2) == "# "; }
+bool IsHeading(std::string_view line) {
+    return line == "#" || line.substr(0, 2) == "# ";
+}
 
 // A line of text that is a heading once its leading backslashes are taken away.
 bool IsEscapedHeading(std::string_view line) {
@@ -25,8 +27,10 @@ bool IsEscapedHeading(std::string_view line) {
 }
 
 std::string_view Trimmed(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
+        s.remove_suffix(1);
     return s;
 }
 
@@ -49,7 +53,8 @@ void PutText(std::string& out, std::string_view text) {
     size_t start = 0;
     for (;;) {
         size_t end = text.find('\n', start);
-        std::string_view line = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+        std::string_view line =
+            text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         if (IsEscapedHeading(line)) out += '\\';
         out += Cp1252ToUtf8(line);
@@ -107,9 +112,11 @@ std::string FileNameOf(size_t index, const std::string& topic) {
                            std::string_view(" -_,'()").find(c) != std::string_view::npos;
         name += plain ? c : '_';
     }
-    std::string number = std::to_string(index + 1);
-    number.insert(0, number.size() < 4 ? 4 - number.size() : 0, '0');
-    return number + (name.empty() ? "" : " " + std::string(Trimmed(name))) + ".md";
+    std::string file = std::to_string(index + 1);
+    if (file.size() < 4) file.insert(file.begin(), 4 - file.size(), '0');
+    const std::string_view words = Trimmed(name);
+    if (!words.empty()) file.append(" ").append(words);
+    return file.append(".md");
 }
 
 // The topic for text without a heading: the file's name, less the number an export gives it.
@@ -156,7 +163,8 @@ std::string NotesToMarkdown(const std::vector<TPlainNote>& notes) {
 }
 
 void NotesFromMarkdown(std::string_view markdown, const std::string& untitled, TMarkdownImport& into) {
-    if (markdown.substr(0, kByteOrderMark.size()) == kByteOrderMark) markdown.remove_prefix(kByteOrderMark.size());
+    if (markdown.substr(0, kByteOrderMark.size()) == kByteOrderMark)
+        markdown.remove_prefix(kByteOrderMark.size());
     const std::vector<std::string_view> lines = Lines(markdown);
     auto add = [&](const std::string& topic, size_t from, size_t to) {
         // One blank line after the heading and one before the next are the layout's own.
@@ -174,16 +182,19 @@ void NotesFromMarkdown(std::string_view markdown, const std::string& untitled, T
         AddNote(topic, std::move(text), into);
     };
     size_t i = 0;
-    while (i < lines.size() && !IsHeading(lines[i])) ++i;
+    while (i < lines.size() && !IsHeading(lines[i]))
+        ++i;
     bool textBefore = false;
-    for (size_t k = 0; k < i; ++k) textBefore = textBefore || !Trimmed(lines[k]).empty();
+    for (size_t k = 0; k < i; ++k)
+        textBefore = textBefore || !Trimmed(lines[k]).empty();
     if (textBefore) add(untitled, 0, i);
     while (i < lines.size()) {
         size_t replaced = 0;
         std::string topic = Utf8ToCp1252(Trimmed(lines[i].substr(1)), &replaced);
         into.Replaced += replaced;
         const size_t from = i + 1;
-        for (i = from; i < lines.size() && !IsHeading(lines[i]);) ++i;
+        for (i = from; i < lines.size() && !IsHeading(lines[i]);)
+            ++i;
         add(topic.empty() ? untitled : topic, from, i);
     }
 }
@@ -203,7 +214,8 @@ size_t ExportMarkdownFolder(const std::vector<TPlainNote>& notes, const std::str
 }
 
 void ImportMarkdownFolder(const std::string& dir, TMarkdownImport& into) {
-    for (const std::string& file : files::Find(dir, "*.md")) ImportMarkdownFile(file, into);
+    for (const std::string& file : files::Find(dir, "*.md"))
+        ImportMarkdownFile(file, into);
 }
 
 } // namespace tsy

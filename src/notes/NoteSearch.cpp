@@ -37,12 +37,14 @@ std::optional<TTextMatch> FindInText(std::string_view text, std::string_view ter
                                      const TSearchOptions& options) {
     if (term.empty()) return std::nullopt;
     from = std::min(from, text.size());
-    if (auto at = FindBetween(text, term, from, text.size(), options)) return TTextMatch{*at, term.size(), false};
+    if (auto at = FindBetween(text, term, from, text.size(), options))
+        return TTextMatch{*at, term.size(), false};
     if (auto at = FindBetween(text, term, 0, from, options)) return TTextMatch{*at, term.size(), true};
     return std::nullopt;
 }
 
-std::vector<size_t> FindAllInText(std::string_view text, std::string_view term, const TSearchOptions& options) {
+std::vector<size_t> FindAllInText(std::string_view text, std::string_view term,
+                                  const TSearchOptions& options) {
     std::vector<size_t> starts;
     if (term.empty()) return starts;
     size_t at = 0;

@@ -26,6 +26,7 @@ std::optional<TTextMatch> FindInText(std::string_view text, std::string_view ter
 
 // The starts of every match, left to right, none overlapping the one before: what Replace All
 // replaces.
-std::vector<size_t> FindAllInText(std::string_view text, std::string_view term, const TSearchOptions& options);
+std::vector<size_t> FindAllInText(std::string_view text, std::string_view term,
+                                  const TSearchOptions& options);
 
 } // namespace tsy

@@ -58,7 +58,8 @@ int UnicodeToCp1252(char32_t c) {
 std::string Cp1252ToUtf8(std::string_view text) {
     std::string out;
     out.reserve(text.size() + text.size() / 8);
-    for (char b : text) PutUtf8(out, Cp1252ToUnicode(static_cast<unsigned char>(b)));
+    for (char b : text)
+        PutUtf8(out, Cp1252ToUnicode(static_cast<unsigned char>(b)));
     return out;
 }
 
@@ -94,9 +95,11 @@ std::string MixedUtf8ToCp1252(std::string_view text) {
 }
 
 unsigned char LowerCp1252(unsigned char b) {
-    if ((b >= 'A' && b <= 'Z') || (b >= 0xC0 && b <= 0xDE && b != 0xD7)) return static_cast<unsigned char>(b + 0x20);
-    if (b == 0x8A || b == 0x8C || b == 0x8E) return static_cast<unsigned char>(b + 0x10); // S, OE, Z with marks
-    if (b == 0x9F) return 0xFF; // Y with diaeresis
+    if ((b >= 'A' && b <= 'Z') || (b >= 0xC0 && b <= 0xDE && b != 0xD7))
+        return static_cast<unsigned char>(b + 0x20);
+    if (b == 0x8A || b == 0x8C || b == 0x8E)
+        return static_cast<unsigned char>(b + 0x10); // S, OE, Z with marks
+    if (b == 0x9F) return 0xFF;                      // Y with diaeresis
     return b;
 }
 

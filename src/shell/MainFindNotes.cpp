@@ -11,14 +11,18 @@
 
 namespace tsy {
 
-void TMainForm::FindinNotes1Click() { ShowFindInNotes(""); }
+void TMainForm::FindinNotes1Click() {
+    ShowFindInNotes("");
+}
 
 void TMainForm::ShowFindInNotes(const std::string& words) {
     if (!findNotes_) findNotes_ = new TFindInNotes(*this, this);
     findNotes_->Present(FromCp1252(words));
 }
 
-TFindInNotes* TMainForm::FindInNotesWindow() const { return findNotes_; }
+TFindInNotes* TMainForm::FindInNotesWindow() const {
+    return findNotes_;
+}
 
 std::vector<std::string> TMainForm::NoteLayerFiles() {
     std::vector<std::string> files;
@@ -30,8 +34,10 @@ std::vector<std::string> TMainForm::NoteLayerFiles() {
         files.push_back(file);
     };
     for (int i = 0; i < world_.OtherLayers.Count(); ++i)
-        if (world_.OtherLayers.Objects(i)->Kind == lkNote) add(ResolveLayerFile(world_.OtherLayers.Strings(i)));
-    for (const TNoteWindowInfo& note : OpenNoteWindows()) add(note.Caption);
+        if (world_.OtherLayers.Objects(i)->Kind == lkNote)
+            add(ResolveLayerFile(world_.OtherLayers.Strings(i)));
+    for (const TNoteWindowInfo& note : OpenNoteWindows())
+        add(note.Caption);
     return files;
 }
 

@@ -42,7 +42,8 @@ TEST_F(NoteFinderTest, NotesWithEveryWordTopicsFirst) {
         std::string Query;
         std::vector<std::string> Found;
     } cases[] = {
-        {"a topic that is the query first, then topics holding it, then texts in layer order", "INNKEEPER",
+        {"a topic that is the query first, then topics holding it, then texts in layer order",
+         "INNKEEPER",
          {"town:1", "coast:1", "town:0", "town:3", "coast:0"}},
         {"every word must be held, in topic or text", "innkeeper bram", {"town:1", "town:3"}},
         {"a topic holding some words ranks above texts alone", "salt bram", {"town:3"}},
@@ -70,7 +71,8 @@ TEST_F(NoteFinderTest, AHitCarriesTheLineAroundItsMatch) {
     // topic-only hit shows the text's start.
     const std::string shore = dir.File("shore.lyn");
     std::string words;
-    for (int i = 0; i < 30; ++i) words += "sand" + std::to_string(i % 10) + " ";
+    for (int i = 0; i < 30; ++i)
+        words += "sand" + std::to_string(i % 10) + " ";
     AppendNote(shore, "Sands", words + "wreck " + words);
     index.SetLayers({shore});
     index.Refresh();
@@ -100,6 +102,21 @@ TEST_F(NoteFinderTest, ALayerIsReadAgainWhenItsFilesChange) {
     std::filesystem::remove(NoteContentsFile(coast));
     index.Refresh();
     EXPECT_EQ(index.NoteCount(), 3u);
+}
+
+TEST_F(NoteFinderTest, ADamagedLayerAnswersWithWhatItCouldReadAndSaysSo) {
+    const std::string broken = dir.File("broken.lyn");
+    AppendNote(broken, "Sound", "the innkeeper's boat");
+    AppendNote(broken, "Loop", std::string(300, 'x')); // blocks 2, 3 and 4
+    std::string bytes = test::ReadFileBytes(broken);
+    bytes[2 * NoteBlockSize + 126] = 2; // block 2 goes on to itself
+    test::WriteFileBytes(broken, bytes);
+    index.SetLayers({broken, coast});
+    index.Refresh();
+    EXPECT_EQ(Found("innkeeper"), (std::vector<std::string>{"coast:1", "broken:0", "coast:0"}));
+    ASSERT_EQ(index.Problems().size(), 1u);
+    EXPECT_EQ(index.Problems()[0].first, broken);
+    EXPECT_EQ(index.Problems()[0].second, NoteFileDamaged);
 }
 
 } // namespace

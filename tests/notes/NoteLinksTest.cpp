@@ -17,7 +17,9 @@ TEST(NoteLinks, ParsesLinksOutOfPlainText) {
     } cases[] = {
         {"a topic of the same layer", "Ask [[Innkeeper]] first.", {L{4, 13, "", "Innkeeper"}}},
         {"a topic of another layer", "[[coast.lyn#Gull Inn]]", {L{0, 22, "coast.lyn", "Gull Inn"}}},
-        {"the layer's extension in any case, spaces trimmed", "[[ Coast.LYN # Gull ]]", {L{0, 22, "Coast.LYN", "Gull"}}},
+        {"the layer's extension in any case, spaces trimmed",
+         "[[ Coast.LYN # Gull ]]",
+         {L{0, 22, "Coast.LYN", "Gull"}}},
         {"a '#' without a layer before it is part of the topic", "[[Room #3]]", {L{0, 11, "", "Room #3"}}},
         {"two links on a line", "[[A]] and [[B]]", {L{0, 5, "", "A"}, L{10, 5, "", "B"}}},
         {"an extra bracket before: the link starts at the last pair", "[[[A]]", {L{1, 5, "", "A"}}},
@@ -26,7 +28,8 @@ TEST(NoteLinks, ParsesLinksOutOfPlainText) {
         {"unclosed brackets", "[[Innkeeper] and [Innkeeper]]", {}},
         {"single brackets are no link", "[Innkeeper]", {}},
         {"a topic longer than a topic can be", "[[" + std::string(NoteTopicMax + 1, 't') + "]]", {}},
-        {"a topic as long as a topic can be", "[[" + std::string(NoteTopicMax, 't') + "]]",
+        {"a topic as long as a topic can be",
+         "[[" + std::string(NoteTopicMax, 't') + "]]",
          {L{0, NoteTopicMax + 4, "", std::string(NoteTopicMax, 't')}}},
         {"accented topics", "[[Caf\xE9 du Port]]", {L{0, 16, "", "Caf\xE9 du Port"}}},
     };

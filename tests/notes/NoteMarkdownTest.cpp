@@ -14,14 +14,17 @@ using test::ReadFileBytes;
 using test::TempDir;
 using test::WriteFileBytes;
 
-std::vector<TPlainNote> Sample() { return ReadLayerNotes(test::SourceDir() + "/examples/saltmarch.lyn"); }
+std::vector<TPlainNote> Sample() {
+    return ReadLayerNotes(test::SourceDir() + "/examples/saltmarch.lyn");
+}
 
 TEST(NoteMarkdown, TheSampleCampaignsNotesComeBackUnchangedThroughAFileAndAFolder) {
     TempDir dir;
     const std::vector<TPlainNote> notes = Sample();
     ASSERT_GE(notes.size(), 5u);
     bool innkeeper = false;
-    for (const TPlainNote& n : notes) innkeeper = innkeeper || n.Text.find("innkeeper") != std::string::npos;
+    for (const TPlainNote& n : notes)
+        innkeeper = innkeeper || n.Text.find("innkeeper") != std::string::npos;
     EXPECT_TRUE(innkeeper);
 
     ExportMarkdownFile(notes, dir.File("notes.md"));
@@ -61,13 +64,22 @@ TEST(NoteMarkdown, ImportTakesWhatUsersWriteAndSaysWhatItChanged) {
         std::vector<TPlainNote> Notes;
         size_t Replaced;
     } cases[] = {
-        {"text before the first heading is a note of its own", "Intro line\n# A\nbody\n",
-         {{"Untitled", "Intro line"}, {"A", "body"}}, 0},
-        {"Windows line breaks and a byte order mark", "\xEF\xBB\xBF# A\r\n\r\none\r\ntwo\r\n", {{"A", "one\r\ntwo"}}, 0},
-        {"spaces around a topic go, a long topic is cut", "#   " + std::string(50, 't') + "  \nx",
-         {{std::string(NoteTopicMax, 't'), "x"}}, 0},
-        {"characters the code page lacks become '?'", "# \xCE\xB1lpha\n\n\xF0\x9F\x90\x89 and \xCE\xB2\n",
-         {{"?lpha", "? and ?"}}, 3},
+        {"text before the first heading is a note of its own",
+         "Intro line\n# A\nbody\n",
+         {{"Untitled", "Intro line"}, {"A", "body"}},
+         0},
+        {"Windows line breaks and a byte order mark",
+         "\xEF\xBB\xBF# A\r\n\r\none\r\ntwo\r\n",
+         {{"A", "one\r\ntwo"}},
+         0},
+        {"spaces around a topic go, a long topic is cut",
+         "#   " + std::string(50, 't') + "  \nx",
+         {{std::string(NoteTopicMax, 't'), "x"}},
+         0},
+        {"characters the code page lacks become '?'",
+         "# \xCE\xB1lpha\n\n\xF0\x9F\x90\x89 and \xCE\xB2\n",
+         {{"?lpha", "? and ?"}},
+         3},
         {"an empty heading takes the untitled name", "#\ntext", {{"Untitled", "text"}}, 0},
         {"nothing but blank lines gives no note", "\n\n  \n", {}, 0},
     };
@@ -83,7 +95,8 @@ TEST(NoteMarkdown, ImportTakesWhatUsersWriteAndSaysWhatItChanged) {
 TEST(NoteMarkdown, ATextOverTheStoresLimitIsSplitAtLineBreaks) {
     std::string line(1000, 'w');
     std::string body;
-    for (int i = 0; i < 70; ++i) body += (i ? "\n" : "") + line; // 70,069 bytes as notes keep them
+    for (int i = 0; i < 70; ++i)
+        body += (i ? "\n" : "") + line; // 70,069 bytes as notes keep them
     TMarkdownImport in;
     NotesFromMarkdown("# Long tale\n\n" + body + "\n", "Untitled", in);
     EXPECT_EQ(in.Split, 1u);
@@ -98,7 +111,8 @@ TEST(NoteMarkdown, ATextOverTheStoresLimitIsSplitAtLineBreaks) {
         joined += n.Text;
     }
     std::string stored;
-    for (int i = 0; i < 70; ++i) stored += (i ? "\r\n" : "") + line;
+    for (int i = 0; i < 70; ++i)
+        stored += (i ? "\r\n" : "") + line;
     EXPECT_EQ(joined, stored);
 
     TempDir dir;

@@ -20,7 +20,9 @@ struct SearchCase {
     bool Wrapped;
 };
 
-std::string Long(size_t n) { return std::string(n, 'x'); }
+std::string Long(size_t n) {
+    return std::string(n, 'x');
+}
 
 TEST(NoteSearch, FindsFromTheCursorAndWraps) {
     const TSearchOptions anyCase{}, matchCase{true, false}, wholeWord{false, true};
@@ -43,12 +45,16 @@ TEST(NoteSearch, FindsFromTheCursorAndWraps) {
         {"accented letters fold their case", "Caf\xC9 au lait", "café", 0, anyCase, 0, false},
         {"accented letters with match case", "Caf\xC9 caf\xE9", "café", 0, matchCase, 5, false},
         {"an accented letter is part of a word", "caf\xE9s caf\xE9", "café", 0, wholeWord, 6, false},
-        {"the code page's own letters fold: OE, S and Z with caron", "\x8C" "uvre \x8A\x8E", "œuvre šž", 0, anyCase, 0, false},
+        {"the code page's own letters fold: OE, S and Z with caron",
+         "\x8C"
+         "uvre \x8A\x8E",
+         "œuvre šž", 0, anyCase, 0, false},
         {"a euro sign from UTF-8", "cost 5 \x80", "€", 0, anyCase, 7, false},
         {"line breaks are text like any other", "one\r\ntwo", "e\r\nt", 0, anyCase, 2, false},
         {"a text at the store's limit, match at its last byte", Long(NoteTextMax - 1) + "y", "y", 0, anyCase,
          NoteTextMax - 1, false},
-        {"a text at the store's limit, wrap to its first byte", "y" + Long(NoteTextMax - 1), "y", 1, anyCase, 0, true},
+        {"a text at the store's limit, wrap to its first byte", "y" + Long(NoteTextMax - 1), "y", 1, anyCase,
+         0, true},
         {"a topic-long term", Long(40), Long(NoteTopicMax), 0, wholeWord, 0, false},
     };
     for (const SearchCase& c : cases) {

@@ -33,7 +33,8 @@ class FakeNoteHost final : public TNoteHost {
     // A note window of its own for every note shown in another layer.
     TEditForm* ShowNote(const std::string& file, int32_t number) override {
         shown.push_back(file + "#" + std::to_string(number));
-        opened.push_back(std::make_unique<TEditForm>(*this, file, static_cast<uint16_t>(std::max(number, 0)), number < 0));
+        opened.push_back(
+            std::make_unique<TEditForm>(*this, file, static_cast<uint16_t>(std::max(number, 0)), number < 0));
         return opened.back().get();
     }
 

@@ -64,6 +64,18 @@ TEST_F(NoteLinkTest, LinksAreUnderlinedInTheLinkColourAndTheTextStaysPlain) {
 }
 
 TEST_F(NoteLinkTest, CtrlClickOrDoubleClickFollowsALink) {
+    // With Ctrl held the pointer shows that a link can be followed.
+    QWidget* v = form->Memo1->viewport();
+    auto hover = [&](const QPoint& at, Qt::KeyboardModifiers mods) {
+        QMouseEvent move(QEvent::MouseMove, at, v->mapToGlobal(QPointF(at)), Qt::NoButton, Qt::NoButton,
+                         mods);
+        QApplication::sendEvent(v, &move);
+        return v->cursor().shape();
+    };
+    EXPECT_EQ(hover(PointOf("[[innkeeper"), Qt::ControlModifier), Qt::PointingHandCursor);
+    EXPECT_EQ(hover(PointOf("[[innkeeper"), Qt::NoModifier), Qt::IBeamCursor);
+    EXPECT_EQ(hover(PointOf("Ask"), Qt::ControlModifier), Qt::IBeamCursor);
+
     Click(PointOf("[[innkeeper"), Qt::NoModifier); // a plain click only moves the cursor
     EXPECT_EQ(form->NoteNumber, 0);
     Click(PointOf("[[innkeeper"), Qt::ControlModifier);

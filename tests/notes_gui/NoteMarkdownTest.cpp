@@ -31,7 +31,7 @@ TEST_F(NoteMarkdownWindowTest, ExportThenImportIntoAnotherLayerGivesTheSameNotes
     ui.FileNames = {dir.File("town.md")};
     from.Item("Export1")->trigger();
     EXPECT_EQ(host.listed, (std::vector<std::string>{"One Markdown file, a heading per note",
-                                                      "A folder of Markdown files, one per note"}));
+                                                     "A folder of Markdown files, one per note"}));
     ASSERT_EQ(ui.FileDialogs.size(), 1u);
     EXPECT_EQ(ui.FileDialogs[0].FileName, dir.File("town.md"));
     EXPECT_EQ(ui.Texts().back(), "Exported 2 notes to " + dir.File("town.md") + ".");

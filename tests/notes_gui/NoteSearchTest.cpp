@@ -29,8 +29,7 @@ class NoteSearchTest : public ::testing::Test {
     }
     static QString Selected(TEditForm& f) { return f.Memo1->textCursor().selectedText(); }
     static int SelectionStart(TEditForm& f) { return f.Memo1->textCursor().selectionStart(); }
-    template <class W>
-    static W* Part(TEditForm& f, const char* name) {
+    template <class W> static W* Part(TEditForm& f, const char* name) {
         return f.SearchDialog()->findChild<W*>(name);
     }
 

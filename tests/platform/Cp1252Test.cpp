@@ -13,7 +13,8 @@ TEST(Cp1252, ConvertsToAndFromUtf8WithACountOfWhatCannotBeStored) {
     EXPECT_EQ(Utf8ToCp1252("\xCE\xB1 \xF0\x9F\x90\x89 \xC3", &replaced), "? ? ?");
     EXPECT_EQ(replaced, 3u);
     std::string every;
-    for (int b = 0; b < 256; ++b) every += static_cast<char>(b);
+    for (int b = 0; b < 256; ++b)
+        every += static_cast<char>(b);
     EXPECT_EQ(Utf8ToCp1252(Cp1252ToUtf8(every), &replaced), every);
     EXPECT_EQ(replaced, 0u);
 }

@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -44,7 +45,9 @@ class FindInNotesTest : public MainFixture {
         }
         return rows;
     }
-    TEditForm* ActiveNote() { return qobject_cast<TEditForm*>(TMainForm::DocumentOf(form->ActiveDocument())); }
+    TEditForm* ActiveNote() {
+        return qobject_cast<TEditForm*>(TMainForm::DocumentOf(form->ActiveDocument()));
+    }
 };
 
 TEST_F(FindInNotesTest, TheListFollowsTheTypingAndEnterOpensTheNoteWithTheMatchSelected) {
@@ -85,8 +88,16 @@ TEST_F(FindInNotesTest, TheListFollowsTheTypingAndEnterOpensTheNoteWithTheMatchS
     ASSERT_TRUE(note->Save());
     find->SearchEdit->setText("fish");
     EXPECT_EQ(Listed(*find), std::vector<std::string>{"Market | town.lyn | Only fish now."});
+    // A double click on an entry opens it too.
     find->SearchEdit->setText("quiet");
-    find->OpenResult(0);
+    QWidget* rows = find->Results->viewport();
+    const QPoint at = find->Results->visualItemRect(find->Results->topLevelItem(0)).center();
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
+                              QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
+        QMouseEvent e(type, at, rows->mapToGlobal(at), Qt::LeftButton,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(rows, &e);
+    }
     EXPECT_EQ(ActiveNote(), note);
     EXPECT_EQ(note->Topic(), "Salt Inn");
     EXPECT_EQ(note->Memo1->textCursor().selectedText(), "quiet");

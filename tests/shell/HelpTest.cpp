@@ -70,7 +70,7 @@ TEST(HelpFile, RefusesWhatIsNoHelpFile) {
 const char* const MenuCommands[] = {
     "New World", "Open World", "Save World As", "Back Jump", "Add Layer to World", "New Layer",
     "Remove Layer", "Save Layer As", "Print", "Print Setup", "Exit", "Set User Coordinates",
-    "Preferences", "Name Objects as created", "Tile", "Cascade", "Arrange All", "New Window",
+    "Preferences", "Name Objects as created", "Tile", "Cascade", "Arrange All", "Find in Notes", "New Window",
     "Contents", "Search for Help On", "How to Use Help", "About",
 };
 

@@ -185,11 +185,13 @@ TEST(UtilOutput, NotesAreFoundByTheirWordsAndGoToMarkdownAndBack) {
     test::TempDir dir;
     const Result found = RunUtil(dir, {"find", Example("saltmarch.lyn"), "INNKEEPER", "bess"});
     EXPECT_EQ(found.Status, 0) << found.Errors;
-    ASSERT_EQ(found.Lines.size(), 1u);
-    EXPECT_THAT(found.Lines[0], AllOf(::testing::StartsWith("10\tThe Salt Dog\t"), HasSubstr("The innkeeper, Bess")));
+    ASSERT_EQ(found.Lines.size(), 2u);
+    EXPECT_THAT(found.Lines[0], AllOf(::testing::StartsWith("note 10 topic \"The Salt Dog\" line \"\\x85a sagging"),
+                                      HasSubstr("The innkeeper, Bess")));
+    EXPECT_EQ(found.Lines[1], "found 1");
     const Result none = RunUtil(dir, {"find", Example("saltmarch.lyn"), "innkeeper", "dragon"});
-    EXPECT_EQ(none.Status, 1);
-    EXPECT_TRUE(none.Lines.empty());
+    EXPECT_EQ(none.Status, 0);
+    EXPECT_THAT(none.Lines, ElementsAre("found 0"));
 
     const Result exported = RunUtil(dir, {"notes-export", Example("saltmarch.lyn"), "notes.md"});
     EXPECT_EQ(exported.Status, 0) << exported.Errors;
@@ -202,8 +204,7 @@ TEST(UtilOutput, NotesAreFoundByTheirWordsAndGoToMarkdownAndBack) {
 
     test::WriteFileBytes(dir.File("greek.md"), "# \xCE\xB1\n\n" + std::string(40000, 'x') + "\n");
     EXPECT_THAT(RunUtil(dir, {"notes-import", "greek.md", "greek.lyn"}).Lines,
-                ElementsAre("imported 2 notes into greek.lyn", "characters stored as \"?\" 1",
-                            "texts split over several notes 1"));
+                ElementsAre("imported 2 notes into greek.lyn", "replaced-characters 1", "split-texts 1"));
     EXPECT_EQ(RunUtil(dir, {"find", "nosuch.lyn", "x"}).Errors, "tessany-util: File not found\n");
 }
 

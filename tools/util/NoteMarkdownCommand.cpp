@@ -28,15 +28,16 @@ int Import(const std::vector<std::string>& args) {
     ImportMarkdownFile(args[0], read);
     if (!read.Notes.empty()) AppendNotes(args[1], read.Notes);
     std::printf("imported %zu notes into %s\n", read.Notes.size(), args[1].c_str());
-    if (read.Replaced) std::printf("characters stored as \"?\" %zu\n", read.Replaced);
-    if (read.Split) std::printf("texts split over several notes %zu\n", read.Split);
+    if (read.Replaced) std::printf("replaced-characters %zu\n", read.Replaced);
+    if (read.Split) std::printf("split-texts %zu\n", read.Split);
     return 0;
 }
 
-const RegisterCommand exportReg("notes-export", "FILE.lyn OUT.md   write a note layer as Markdown, a heading per topic",
+const RegisterCommand exportReg("notes-export",
+                                "FILE.lyn OUT.md   write a note layer as Markdown, a heading per topic",
                                 Export);
-const RegisterCommand importReg("notes-import", "IN.md OUT.lyn   append the notes of a Markdown file to a note layer",
-                                Import);
+const RegisterCommand
+    importReg("notes-import", "IN.md OUT.lyn   append the notes of a Markdown file to a note layer", Import);
 
 } // namespace
 } // namespace tsy::util
