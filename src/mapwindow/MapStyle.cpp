@@ -35,8 +35,15 @@ ScreenRect ScreenBounds(const TLongRect& b, const TViewTransform& view) {
     return {tl.x, tl.y, br.x, br.y};
 }
 
-// The screen rectangle of a restyled symbol or label; other objects keep theirs.
+// The screen rectangle of a restyled symbol, label or marker; other objects keep theirs.
 ScreenRect RestyledRect(const TMapObj& obj, const ScreenRect& r, const TViewTransform& view, Canvas& canvas) {
+    if (obj.Kind() == okMarker) {
+        // The new style gave it the icon's box in pixels about the anchor.
+        const TObjEntry& e = obj.Entry;
+        const int hw = e.Bounds.Right - e.Anchor.X, hh = e.Bounds.Bottom - e.Anchor.Y;
+        const ScreenPoint a = WorldPointToScreen(e.Anchor, view);
+        return {a.x - hw, a.y - hh, a.x + hw, a.y + hh};
+    }
     if (obj.Kind() == okSymbol) {
         const int s = static_cast<const TMapSymbol&>(obj).Size;
         const ScreenPoint a = WorldPointToScreen(obj.Entry.Anchor, view);

@@ -12,6 +12,7 @@
 #include "mapstore/MapDatabase.h"
 #include "mapwindow/ToolState.h"
 #include "platform/RecordingCanvas.h"
+#include "platform/System.h"
 #include "platform/qt/ImageCanvas.h"
 #include "support/ScriptedDialogs.h"
 
@@ -212,6 +213,26 @@ TEST_F(StoredEntryTest, RewritesOfEveryKindStoreWhatTheyMean) {
         EXPECT_EQ(ReadLayerObjects(layer)[n - 1]->Name, name);
         gui->Click(5, 275); // nothing there: the selection ends
     }
+}
+
+TEST_F(StoredEntryTest, RestylingAMarkerStoresTheBoxOfItsIcon) {
+    const uint16_t n = 6;
+    TObjEntry expected = Stored(n);
+    ASSERT_EQ(expected.Kind, okMarker);
+    // At this view the icon's 16 pixels are 1,600 world units, whose ends round to a
+    // rectangle 31 pixels wide on screen.
+    map->View = {400, 40012, expected.Anchor.X - 15155, expected.Anchor.Y - 15155, 0};
+    map->InvalidateAll();
+    gui->Click(152, 152);
+    ASSERT_EQ(map->SelIndex, n);
+    ASSERT_EQ(map->SelRect.Width(), 31);
+    CurrentStyle.MarkerScaled = false;
+    map->ApplyCurrentStyle();
+    expected.NameDX = IconWidth + 2; // where the style puts a marker's name
+    // A changed entry takes its record to the end first, so a stop never tears the marker.
+    EXPECT_GT(Stored(n).DataPos, expected.DataPos);
+    expected.DataPos = Stored(n).DataPos;
+    EXPECT_EQ(Stored(n), expected);
 }
 
 TEST_F(StoredEntryTest, AMoveKeepsThePixelExtentOfEveryKind) {
