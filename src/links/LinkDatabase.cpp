@@ -93,17 +93,14 @@ std::string LinkFileName(const std::string& layerFile) {
 
 TLinkDatabase::TLinkDatabase(const std::string& fileName) {
     // Our paths are not cut to 79 characters: a cut name would open some other file.
+    // A new link file appears whole, so a stop while it is made never leaves one that cannot
+    // be read; one another program made meanwhile is read like any other.
     if (!files::Exists(fileName)) {
-        // A new link file appears whole, so a stop while it is made never leaves one that
-        // cannot be read.
         try {
-            files::WriteWholeFile(fileName, LinkFileMagic, LinkMagicSize);
+            files::CreateWholeFile(fileName, LinkFileMagic, LinkMagicSize);
         } catch (const EStreamError&) {
             WarnAndAbort("Cannot create this link file");
         }
-        Stream = std::make_unique<FileStream>(fileName, FileStream::Mode::ReadWrite);
-        recorder::Watch(*Stream, fileName);
-        return;
     }
     Stream = std::make_unique<FileStream>(fileName, FileStream::Mode::ReadWrite);
     uint8_t magic[LinkMagicSize];

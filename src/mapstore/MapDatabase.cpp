@@ -57,6 +57,18 @@ using raw::kSmallReadAhead;
 }
 
 TMapDatabase::TMapDatabase(const std::string& fileName, OpenMode mode) : FileName(fileName), Mode(mode) {
+    // A new layer appears whole, so a stop while it is made never leaves an empty file that
+    // no longer opens; it is then read like any other (another program may have made it).
+    if (mode == OpenMode::Edit && !files::Exists(fileName)) {
+        try {
+            ByteWriter w;
+            w.Raw(MapFileMagic.data(), MapFileMagic.size());
+            Header.Write(w);
+            files::CreateWholeFile(fileName, w.bytes.data(), w.bytes.size());
+        } catch (const EStreamError&) {
+            WarnAndAbort("Cannot create this map file");
+        }
+    }
     // The whole name is opened: a name cut to fit would open some other file.
     if (files::Exists(fileName)) {
         Stream = std::make_unique<FileStream>(fileName, mode == OpenMode::ReadOnly ? FileStream::Mode::Read
@@ -83,18 +95,6 @@ TMapDatabase::TMapDatabase(const std::string& fileName, OpenMode mode) : FileNam
             Stream.reset();
             WarnAndAbort("Cannot read this Tessany map file");
         }
-    } else if (mode == OpenMode::Edit) {
-        // A new layer appears whole, so a stop while it is made never leaves an empty file
-        // that no longer opens.
-        try {
-            ByteWriter w;
-            w.Raw(MapFileMagic.data(), MapFileMagic.size());
-            Header.Write(w);
-            files::WriteWholeFile(fileName, w.bytes.data(), w.bytes.size());
-        } catch (const EStreamError&) {
-            WarnAndAbort("Cannot create this map file");
-        }
-        Stream = std::make_unique<FileStream>(fileName, FileStream::Mode::ReadWrite);
     }
     if (Stream && mode == OpenMode::Edit) recorder::Watch(*Stream, fileName);
     Dirty = false;

@@ -1,10 +1,10 @@
 #include "platform/System.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
 #include <fnmatch.h>
@@ -121,8 +121,8 @@ void CopyMode(const std::string& from, const std::string& to) {
 } // namespace
 
 bool ReplaceFile(const std::string& temp, const std::string& target) {
-    CopyMode(target, temp);
     FileStream::BeforeDiskChange(false);
+    CopyMode(target, temp);
     if (!SyncPath(temp, O_RDONLY)) return false;
     if (!Rename(temp, target)) return false;
     const std::string dir = FilePath(target);
@@ -141,25 +141,41 @@ bool SameEntry(const std::string& a, const std::string& b) {
 
 bool SameFile(const std::string& a, const std::string& b) { return a == b || SameEntry(a, b); }
 
-void WriteWholeFile(const std::string& path, const void* data, size_t n) {
-    const std::string target = ReplaceTarget(path);
-    const std::string dir = FilePath(target);
+bool CreateWholeFile(const std::string& path, const void* data, size_t n) {
+    const std::string dir = FilePath(path);
     std::string temp;
     try {
         temp = MakeTemp("TSY", dir.empty() ? "." : dir);
     } catch (const EFOpenError&) {
         throw EFOpenError::Create(path);
     }
+    bool placed = false;
     try {
         {
             FileStream f(temp, FileStream::Mode::Create);
             f.Write(data, n);
+            f.Flush();
         }
-        if (!ReplaceFile(temp, target)) throw EStreamError::Write();
+        CopyMode(path, temp);
+        FileStream::BeforeDiskChange(true);
+        // A hard link never replaces a file; where the volume has none, a rename of a name
+        // still free does nearly as well.
+        if (::link(temp.c_str(), path.c_str()) == 0) {
+            placed = true;
+        } else if (errno == EEXIST) {
+            placed = false;
+        } else if (!Exists(path) && ::rename(temp.c_str(), path.c_str()) == 0) {
+            placed = true;
+        } else if (!Exists(path)) {
+            throw EFOpenError::Create(path);
+        }
     } catch (...) {
         Delete(temp);
         throw;
     }
+    Delete(temp);
+    if (placed) SyncPath(dir.empty() ? "." : dir, O_RDONLY | O_DIRECTORY);
+    return placed;
 }
 
 int64_t Size(const std::string& path) {

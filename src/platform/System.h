@@ -65,10 +65,11 @@ bool SameFile(const std::string& a, const std::string& b);
 // The file a save to path replaces: path itself, or, when path is a symbolic link, the file it
 // names (followed to the end), so that the save keeps the link.
 std::string ReplaceTarget(const std::string& path);
-// Writes a file of n bytes that appears whole or not at all: written beside path, then put in
-// its place with ReplaceFile. Throws EFOpenError::Create when it cannot be made, EStreamError
-// when it cannot be written; path is then as it was.
-void WriteWholeFile(const std::string& path, const void* data, size_t n);
+// Makes the new file path of n bytes so that it appears whole or not at all: written beside it,
+// then linked into its place, never over a file. False when a file of that name is there
+// (made meanwhile by another program; it is left as it is). Throws EFOpenError::Create when it
+// cannot be made, EStreamError when it cannot be written.
+bool CreateWholeFile(const std::string& path, const void* data, size_t n);
 // Puts the complete file temp (in the folder of target, ReplaceTarget's answer) in the place of
 // target: temp gets target's permissions (or the usual ones for a new file), reaches the disk,
 // replaces target atomically, and the folder's new entry reaches the disk too. False when temp

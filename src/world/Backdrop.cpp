@@ -124,9 +124,7 @@ void WriteBackdropFile(const std::string& fileName, double topLeftY, double topL
     bool failed = false;
     try {
         // A new file appears whole; an old one takes the registration in one write.
-        if (!files::Exists(fileName)) {
-            files::WriteWholeFile(fileName, w.bytes.data(), w.bytes.size());
-        } else {
+        if (files::Exists(fileName) || !files::CreateWholeFile(fileName, w.bytes.data(), w.bytes.size())) {
             FileStream f(fileName, FileStream::Mode::ReadWrite);
             f.Seek(0);
             f.Write(w);

@@ -131,5 +131,27 @@ TEST(System, RandomNumbersLieInTheUnitInterval) {
     }
 }
 
+TEST(Files, ANewFileAppearsWholeAndNeverOverAnother) {
+    test::TempDir dir;
+    const std::string path = dir.File("new.LNK");
+    EXPECT_TRUE(files::CreateWholeFile(path, "magic", 5));
+    EXPECT_EQ(test::ReadFileBytes(path), "magic");
+    // Made meanwhile by another program: left as it is.
+    EXPECT_FALSE(files::CreateWholeFile(path, "other", 5));
+    EXPECT_EQ(test::ReadFileBytes(path), "magic");
+    EXPECT_EQ(files::Find(dir.Path(), "TSY*").size(), 0u) << "no temporary file is left";
+    struct stat st {};
+    ::stat(path.c_str(), &st);
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    EXPECT_EQ(st.st_mode & 0777, 0666u & ~mask) << "the usual permissions, not a temporary file's";
+    try {
+        files::CreateWholeFile(dir.File("no/such.LNK"), "x", 1);
+        ADD_FAILURE();
+    } catch (const EFOpenError& e) {
+        EXPECT_EQ(std::string(e.what()), "Cannot create file " + dir.File("no/such.LNK"));
+    }
+}
+
 } // namespace
 } // namespace tsy
