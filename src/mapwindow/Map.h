@@ -366,7 +366,8 @@ class TMapper : public QWidget, public TWorldWindow, public TMapWindowSurface {
     void Export1Click();
     // Writes the drawing layer as MIF/MID, GeoJSON or GeoPackage (by the file's extension).
     void ExportDrawingLayer(const std::string& path);
-    // Draws the map as the window draws it into a PNG picture.
+    // Draws the map as the window draws it into a PNG picture, or a PDF or SVG drawing (by the
+    // file's extension).
     void ExportPicture(const std::string& path, const TPictureExport& e);
 
     // --- Line commands (MapLineCommands.cpp) ---

@@ -1,6 +1,10 @@
 // The Layer menu's Export...: the drawing layer as MIF/MID, GeoJSON or GeoPackage, or the map
-// as a PNG picture painted by the window's own PaintMap, of the view or of the whole map.
+// as a PNG picture or a PDF or SVG drawing painted by the window's own PaintMap, of the view or
+// of the whole map.
 #include <QImage>
+#include <QPageSize>
+#include <QPdfWriter>
+#include <QSvgGenerator>
 #include <algorithm>
 #include <cmath>
 #include <numeric>
@@ -71,13 +75,15 @@ struct ViewKeeper {
 void TMapper::Export1Click() {
     FileDialogSpec request;
     request.Title = "Export";
-    request.Filter = "PNG picture|*.png|Mapinfo exchange format|*.mif|GeoJSON|*.geojson|GeoPackage|*.gpkg";
+    request.Filter = "PNG picture|*.png|PDF document|*.pdf|SVG drawing|*.svg|Mapinfo exchange format|*.mif|"
+                     "GeoJSON|*.geojson|GeoPackage|*.gpkg";
     request.DefaultExt = "png";
     request.OverwritePrompt = true;
     request.RejectReadOnly = true;
     if (!UI().SaveFile(request)) return;
     const std::string& path = request.FileName;
-    if (!files::SameText(files::FileExt(path), ".png")) {
+    const std::string ext = files::FileExt(path);
+    if (!files::SameText(ext, ".png") && !files::SameText(ext, ".pdf") && !files::SameText(ext, ".svg")) {
         ExportDrawingLayer(path);
         return;
     }
@@ -143,14 +149,49 @@ void TMapper::ExportPicture(const std::string& path, const TPictureExport& e) {
         throw EConvertError("The picture would be " + std::to_string(w) + " x " + std::to_string(h) +
                             " pixels; a side can be 1 to " + std::to_string(MaxPictureSide) + ".");
     BusyCursor busy;
-    ImageCanvas canvas(static_cast<int>(w), static_cast<int>(h), Argb(BackgroundColour()));
-    {
+    const int iw = static_cast<int>(w), ih = static_cast<int>(h);
+    const auto paint = [&](ImageCanvas& canvas) {
         ViewKeeper keep(*this);
         View = view;
         PlayerViewOn = e.PlayerView;
-        PaintMap(canvas, {0, 0, static_cast<int>(w), static_cast<int>(h)}, false);
+        PaintMap(canvas, {0, 0, iw, ih}, false);
+    };
+    const QString file = FromCp1252(path);
+    const std::string ext = files::FileExt(path);
+    if (files::SameText(ext, ".png")) {
+        ImageCanvas canvas(iw, ih, Argb(BackgroundColour()));
+        paint(canvas);
+        if (!canvas.Image().save(file, "PNG")) throw EFOpenError::Create(path);
+        return;
     }
-    if (!canvas.Image().save(FromCp1252(path), "PNG")) throw EFOpenError::Create(path);
+    // Vector pages: one unit a pixel of the picture, at the chosen resolution (96 when a size was
+    // chosen, as on the screen).
+    const int dpi = e.UseDpi ? std::max(1, e.Dpi) : 96;
+    const auto background = [&](ImageCanvas& canvas) {
+        canvas.Brush = tsy::Brush{};
+        canvas.Brush.Color = BackgroundColour();
+        canvas.FillRect({0, 0, iw, ih});
+    };
+    if (files::SameText(ext, ".pdf")) {
+        QPdfWriter pdf(file);
+        pdf.setResolution(dpi);
+        pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
+        pdf.setPageSize(QPageSize(QSizeF(iw * 72.0 / dpi, ih * 72.0 / dpi), QPageSize::Point));
+        ImageCanvas canvas(pdf, iw, ih);
+        background(canvas);
+        paint(canvas);
+    } else {
+        QSvgGenerator svg;
+        svg.setFileName(file);
+        svg.setSize(QSize(iw, ih));
+        svg.setViewBox(QRect(0, 0, iw, ih));
+        svg.setResolution(dpi);
+        svg.setTitle(windowTitle());
+        ImageCanvas canvas(svg, iw, ih);
+        background(canvas);
+        paint(canvas);
+    }
+    if (!files::Exists(path)) throw EFOpenError::Create(path);
 }
 
 } // namespace tsy
