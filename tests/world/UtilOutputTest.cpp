@@ -181,6 +181,24 @@ TEST(UtilOutput, DamagedFilesPrintWhatTheyCanAndExitWithOne) {
     }
 }
 
+TEST(UtilOutput, ImportExportAndRescaleAGisFile) {
+    test::TempDir dir;
+    test::WriteFileBytes(dir.File("towns.geojson"),
+                         R"({"type":"FeatureCollection","features":[{"type":"Feature","properties":{"Town":"Oakham"},)"
+                         R"("geometry":{"type":"Point","coordinates":[1000,2000]}}]})");
+    Result r = RunUtil(dir, {"import", "towns.geojson", "towns.lym", "--name-field", "town"});
+    EXPECT_EQ(r.Status, 0) << r.Errors;
+    EXPECT_THAT(r.Lines, ElementsAre("Imported 1 object from towns.geojson."));
+    r = RunUtil(dir, {"rescale", "towns.lym", "2", "--about", "0,0", "--move", "10,-20"});
+    EXPECT_THAT(r.Lines, ElementsAre("rescaled 1 objects in towns.lym"));
+    r = RunUtil(dir, {"export", "towns.lym", "out.geojson"});
+    EXPECT_EQ(r.Status, 0) << r.Errors;
+    EXPECT_THAT(r.Lines, ElementsAre("exported 1 objects to out.geojson"));
+    const std::string json = test::ReadFileBytes(dir.File("out.geojson"));
+    EXPECT_NE(json.find("\"name\": \"Oakham\""), std::string::npos) << json;
+    EXPECT_NE(json.find("[ 2010.0, 3980.0 ]"), std::string::npos) << json;
+}
+
 TEST(UtilOutput, WrongCommandLinesExitWithTwo) {
     test::TempDir dir;
     const std::vector<std::vector<std::string>> cases = {
@@ -197,6 +215,9 @@ TEST(UtilOutput, WrongCommandLinesExitWithTwo) {
         {"import", "a.mif", "b.lym", "--names", "x"},
         {"export", "a.lym"},
         {"export", "a.lym", "b.txt"},
+        {"rescale", "a.lym"},
+        {"rescale", "a.lym", "0"},
+        {"rescale", "a.lym", "2", "--about", "1"},
     };
     for (const auto& args : cases) {
         SCOPED_TRACE(args.empty() ? std::string("(none)") : args[0]);
