@@ -17,6 +17,7 @@
 #include "mapstore/MapObj.h"
 #include "mapstore/Types.h"
 #include "mapstore/Geometry.h"
+#include "mappaint/MapPainter.h"
 #include "mapwindow/Input.h"
 #include "world/WorldFile.h"
 
@@ -71,21 +72,12 @@ struct TMapperParams {
     TViewTransform View; // restored windows only
 };
 
-// Pixels to world coordinates for view (the inverse of WorldToScreen).
-TLongPoint ScreenToWorld(const TViewTransform& view, int px, int py);
 // The distance read-out's angle: degrees counter-clockwise from the positive X axis with
 // window Y pointing down, from a to c; a segment pointing right is 360.
 double SegmentAngle(ScreenPoint a, ScreenPoint c);
 // "%.0n" / "%.1n" of the user's locale (thousands separators).
 std::string FormatNumber(double v, int decimals);
 
-// The palette of the last backdrop picture drawn, cleared at the start of every paint. On a
-// true-colour surface a picture carries no palette to realise, so it only tells whether
-// one was drawn.
-extern const void* LastPalette;
-// A map layer's label font as the canvas takes it.
-tsy::Font LabelFontOf(const TMapLayer& layer);
-void ResetLastPalette();
 
 class TMapper : public QWidget, public TWorldWindow, public TMapWindowSurface {
     Q_OBJECT
@@ -453,11 +445,7 @@ class TMapper : public QWidget, public TWorldWindow, public TMapWindowSurface {
     ScreenRect MapRect() const { return {0, 0, MapWidth(), MapHeight()}; }
 
     // MapPaint.cpp
-    void PaintMapLayer(Canvas& canvas, int i, const TLongRect& r);
-    void PaintBackdrop(Canvas& canvas, int i, const TLongRect& r);
     void DrawDots(Canvas& canvas, const ScreenRect& rect);
-    void DrawSquareGrid(Canvas& canvas, const TLongRect& r, int32_t s);
-    void DrawHexGrid(Canvas& canvas, const TLongRect& r, int32_t s);
     void DrawSelectionOn(Canvas& canvas);
     // After a scroll: the selection's screen geometry from the new view.
     void RecomputeSelection();
