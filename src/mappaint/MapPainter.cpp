@@ -40,6 +40,42 @@ TLongPoint ScreenToWorld(const TViewTransform& view, int px, int py) {
     return {clamp(view.OriginX + WorldLength(px, view)), clamp(view.OriginY + WorldLength(py, view))};
 }
 
+TLongRect DisplayedExtent(const Tworld& world, const std::function<bool(int i)>& displayed) {
+    TLongRect ext{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+    for (int i = 0; i < world.MapLayers.Count(); ++i) {
+        if ((displayed && !displayed(i)) || world.MapLayers.Objects(i)->Kind != lkMap) continue;
+        TMapDatabase db(world.MapLayers.Strings(i), TMapDatabase::OpenMode::ReadOnly);
+        const TLongRect& x = db.Extent();
+        if (x.Left > x.Right) continue; // nothing was ever stored
+        ext = {std::min(ext.Left, x.Left), std::min(ext.Top, x.Top), std::max(ext.Right, x.Right),
+               std::max(ext.Bottom, x.Bottom)};
+    }
+    if (ext.Left > ext.Right) return {0, 0, WorldMax, WorldMax};
+    return ext;
+}
+
+TViewTransform ViewOfExtent(const TLongRect& e, int width, int height, double worldPerPixel, int8_t level) {
+    const double ew = std::max<double>(1, static_cast<double>(e.Right) - e.Left);
+    const double eh = std::max<double>(1, static_cast<double>(e.Bottom) - e.Top);
+    double s =
+        worldPerPixel > 0 ? worldPerPixel : std::max(ew / std::max(1, width), eh / std::max(1, height));
+    TViewTransform v;
+    v.Level = level;
+    const double den = s * 1024;
+    if (den <= INT32_MAX) {
+        v.ScaleNum = 1024;
+        v.ScaleDen = static_cast<int32_t>(std::max(1.0, std::ceil(den)));
+    } else {
+        v.ScaleNum = 1;
+        v.ScaleDen = static_cast<int32_t>(std::min<double>(INT32_MAX, std::ceil(s)));
+    }
+    s = static_cast<double>(v.ScaleDen) / v.ScaleNum;
+    const double cx = e.Left + ew / 2, cy = e.Top + eh / 2;
+    v.OriginX = static_cast<int32_t>(std::llround(cx - width / 2.0 * s));
+    v.OriginY = static_cast<int32_t>(std::llround(cy - height / 2.0 * s));
+    return v;
+}
+
 TColorRef32 BackgroundColourOf(const Tworld& w, int level) {
     return level == 0 ? w.SurfaceColour : level > 0 ? w.AboveColour : w.BelowColour;
 }

@@ -40,6 +40,14 @@ struct TMapPaint {
 // Paints what lies in rect (screen pixels of p.View) onto canvas.
 void PaintWorldMap(const Tworld& world, Canvas& canvas, const ScreenRect& rect, const TMapPaint& p);
 
+// The union of the extents of the displayed map layers' files; (0, 0, WorldMax, WorldMax) when
+// none holds anything.
+TLongRect DisplayedExtent(const Tworld& world, const std::function<bool(int i)>& displayed);
+// A view that shows extent whole and centred in width x height pixels, scaled as view is not:
+// worldPerPixel world units a pixel (0: as large as fits).
+TViewTransform ViewOfExtent(const TLongRect& extent, int width, int height, double worldPerPixel,
+                            int8_t level);
+
 // The level's background colour: the surface, above or below.
 TColorRef32 BackgroundColourOf(const Tworld& world, int level);
 

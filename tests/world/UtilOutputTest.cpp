@@ -181,6 +181,24 @@ TEST(UtilOutput, DamagedFilesPrintWhatTheyCanAndExitWithOne) {
     }
 }
 
+TEST(UtilOutput, RenderDrawsAWorldWithoutAWindow) {
+    test::TempDir dir;
+    const std::string world = test::SourceDir() + "/examples/saltmarch.wld";
+    Result r = RunUtil(dir, {"render", world, "map.png", "--size", "300x200"});
+    EXPECT_EQ(r.Status, 0) << r.Errors;
+    EXPECT_THAT(r.Lines, ElementsAre("rendered " + world + " as 300 x 200 pixels to map.png"));
+    const std::string png = test::ReadFileBytes(dir.File("map.png"));
+    ASSERT_GT(png.size(), 24u);
+    EXPECT_EQ(png.substr(1, 3), "PNG");
+    EXPECT_EQ(png.substr(16, 8), std::string("\0\0\x01\x2C\0\0\0\xC8", 8)) << "300 x 200";
+    r = RunUtil(dir, {"render", world, "map.svg", "--dpi", "192", "--player"});
+    EXPECT_EQ(r.Status, 0) << r.Errors;
+    const std::string svg = test::ReadFileBytes(dir.File("map.svg"));
+    EXPECT_NE(svg.find("<svg"), std::string::npos);
+    EXPECT_NE(svg.find(">Thornwood</text>"), std::string::npos) << "labels as text";
+    EXPECT_EQ(RunUtil(dir, {"render", world, "map.png", "--dpi", "96", "--size", "3x3"}).Status, 2);
+}
+
 TEST(UtilOutput, ImportExportAndRescaleAGisFile) {
     test::TempDir dir;
     test::WriteFileBytes(dir.File("towns.geojson"),
@@ -216,6 +234,9 @@ TEST(UtilOutput, WrongCommandLinesExitWithTwo) {
         {"export", "a.lym"},
         {"export", "a.lym", "b.txt"},
         {"rescale", "a.lym"},
+        {"render", "a.wld"},
+        {"render", "a.wld", "b.bmp"},
+        {"render", "a.wld", "b.png", "--size", "3"},
         {"rescale", "a.lym", "0"},
         {"rescale", "a.lym", "2", "--about", "1"},
     };
