@@ -10,6 +10,7 @@ packages=(
   fonts-dejavu-core fonts-liberation2
   xvfb xauth imagemagick xdotool
   libgif-dev giflib-tools
+  qt6-svg-dev
   gdal-bin libgdal-dev
   libsqlite3-dev
   clang libclang-rt-14-dev

@@ -262,7 +262,8 @@ class MifImporter {
                 db_.SetMinZoom(Check32(minZoom));
                 db_.SetMaxZoom(Check32(maxZoom));
             }
-            if (lower.find("data") != std::string::npos) break;
+            // In any case only as a line of its own: "begin_metadata" ends nothing.
+            if (line.find("Data") != std::string::npos || Trimmed(lower) == "data") break;
         }
         if (nameColumn >= 0 && !mid_.empty())
             names_ = MidColumn(mid_, delimiter, static_cast<size_t>(nameColumn));

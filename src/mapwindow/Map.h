@@ -18,6 +18,7 @@
 #include "mapstore/MapObj.h"
 #include "mapstore/Types.h"
 #include "mapstore/Geometry.h"
+#include "mappaint/MapPainter.h"
 #include "mapwindow/Input.h"
 #include "world/WorldFile.h"
 
@@ -74,21 +75,12 @@ struct TMapperParams {
     TViewTransform View; // restored windows only
 };
 
-// Pixels to world coordinates for view (the inverse of WorldToScreen).
-TLongPoint ScreenToWorld(const TViewTransform& view, int px, int py);
 // The distance read-out's angle: degrees counter-clockwise from the positive X axis with
 // window Y pointing down, from a to c; a segment pointing right is 360.
 double SegmentAngle(ScreenPoint a, ScreenPoint c);
 // "%.0n" / "%.1n" of the user's locale (thousands separators).
 std::string FormatNumber(double v, int decimals);
 
-// The palette of the last backdrop picture drawn, cleared at the start of every paint. On a
-// true-colour surface a picture carries no palette to realise, so it only tells whether
-// one was drawn.
-extern const void* LastPalette;
-// A map layer's label font as the canvas takes it.
-tsy::Font LabelFontOf(const TMapLayer& layer);
-void ResetLastPalette();
 
 class TMapper : public QWidget, public TWorldWindow, public TMapWindowSurface {
     Q_OBJECT
@@ -391,7 +383,8 @@ class TMapper : public QWidget, public TWorldWindow, public TMapWindowSurface {
     void Export1Click();
     // Writes the drawing layer as MIF/MID, GeoJSON or GeoPackage (by the file's extension).
     void ExportDrawingLayer(const std::string& path);
-    // Draws the map as the window draws it into a PNG picture.
+    // Draws the map as the window draws it into a PNG picture, or a PDF or SVG drawing (by the
+    // file's extension).
     void ExportPicture(const std::string& path, const TPictureExport& e);
 
     // --- Line commands (MapLineCommands.cpp) ---
@@ -483,11 +476,7 @@ class TMapper : public QWidget, public TWorldWindow, public TMapWindowSurface {
     ScreenRect MapRect() const { return {0, 0, MapWidth(), MapHeight()}; }
 
     // MapPaint.cpp
-    void PaintMapLayer(Canvas& canvas, int i, const TLongRect& r);
-    void PaintBackdrop(Canvas& canvas, int i, const TLongRect& r);
     void DrawDots(Canvas& canvas, const ScreenRect& rect);
-    void DrawSquareGrid(Canvas& canvas, const TLongRect& r, int32_t s);
-    void DrawHexGrid(Canvas& canvas, const TLongRect& r, int32_t s);
     void DrawSelectionOn(Canvas& canvas);
     // After a scroll: the selection's screen geometry from the new view.
     void RecomputeSelection();

@@ -1,6 +1,6 @@
 // The Layer menu's Export...: the drawing layer as MIF/MID, GeoJSON or GeoPackage, or the map
-// as a PNG picture painted by the window's own PaintMap, of the view or of the whole map.
-#include <QImage>
+// as a PNG picture or a PDF or SVG drawing painted by the window's own PaintMap, of the view or
+// of the whole map.
 #include <algorithm>
 #include <cmath>
 #include <numeric>
@@ -13,8 +13,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Errors.h"
 #include "platform/System.h"
-#include "platform/qt/ImageCanvas.h"
-#include "platform/qt/Text.h"
+#include "platform/qt/PictureFile.h"
 #include "world/World.h"
 
 namespace tsy {
@@ -36,24 +35,6 @@ TViewTransform Rescaled(TViewTransform v, int64_t num, int64_t den) {
     return v;
 }
 
-// A view of s world units a pixel.
-TViewTransform AtWorldPerPixel(TViewTransform v, double s) {
-    const double den = s * 1024;
-    if (den <= INT32_MAX) {
-        v.ScaleNum = 1024;
-        v.ScaleDen = static_cast<int32_t>(std::max(1.0, std::ceil(den)));
-    } else {
-        v.ScaleNum = 1;
-        v.ScaleDen = static_cast<int32_t>(std::min<double>(INT32_MAX, std::ceil(s)));
-    }
-    return v;
-}
-
-uint32_t Argb(TColorRef32 c) {
-    const uint32_t u = static_cast<uint32_t>(c);
-    return 0xFF000000u | (u & 0xFF) << 16 | (u & 0xFF00) | (u >> 16 & 0xFF);
-}
-
 // Puts the window's view and player flag back when the picture is drawn.
 struct ViewKeeper {
     TMapper& m;
@@ -71,13 +52,14 @@ struct ViewKeeper {
 void TMapper::Export1Click() {
     FileDialogSpec request;
     request.Title = "Export";
-    request.Filter = "PNG picture|*.png|Mapinfo exchange format|*.mif|GeoJSON|*.geojson|GeoPackage|*.gpkg";
+    request.Filter = "PNG picture|*.png|PDF document|*.pdf|SVG drawing|*.svg|Mapinfo exchange format|*.mif|"
+                     "GeoJSON|*.geojson|GeoPackage|*.gpkg";
     request.DefaultExt = "png";
     request.OverwritePrompt = true;
     request.RejectReadOnly = true;
     if (!UI().SaveFile(request)) return;
     const std::string& path = request.FileName;
-    if (!files::SameText(files::FileExt(path), ".png")) {
+    if (!IsPictureFile(path)) {
         ExportDrawingLayer(path);
         return;
     }
@@ -108,33 +90,19 @@ void TMapper::ExportDrawingLayer(const std::string& path) {
 }
 
 void TMapper::ExportPicture(const std::string& path, const TPictureExport& e) {
-    const Tworld& world = World();
     TViewTransform view = View;
     int64_t w = e.Width, h = e.Height;
+    const double screenScale = static_cast<double>(View.ScaleDen) / View.ScaleNum; // world units a pixel
     if (e.WholeMap) {
-        TLongRect ext{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
-        for (int i = 0; i < world.MapLayers.Count(); ++i) {
-            if (!DisplayedLayers.Has(i) || world.MapLayers.Objects(i)->Kind != lkMap) continue;
-            TMapDatabase db(world.MapLayers.Strings(i), TMapDatabase::OpenMode::ReadOnly);
-            const TLongRect& x = db.Extent();
-            if (x.Left > x.Right) continue; // nothing was ever stored
-            ext = {std::min(ext.Left, x.Left), std::min(ext.Top, x.Top), std::max(ext.Right, x.Right),
-                   std::max(ext.Bottom, x.Bottom)};
-        }
-        if (ext.Left > ext.Right) ext = {0, 0, WorldMax, WorldMax};
-        const double ew = std::max<double>(1, static_cast<double>(ext.Right) - ext.Left);
-        const double eh = std::max<double>(1, static_cast<double>(ext.Bottom) - ext.Top);
-        double s; // world units a pixel
+        const TLongRect ext = DisplayedExtent(World(), [this](int i) { return DisplayedLayers.Has(i); });
+        double s = 0; // as large as fits
         if (e.UseDpi) {
-            s = static_cast<double>(View.ScaleDen) / View.ScaleNum * 96.0 / std::max(1, e.Dpi);
-            w = std::llround(ew / s), h = std::llround(eh / s);
-        } else {
-            s = std::max(ew / std::max<int64_t>(1, w), eh / std::max<int64_t>(1, h));
+            s = screenScale * 96.0 / std::max(1, e.Dpi);
+            w = std::llround((static_cast<double>(ext.Right) - ext.Left) / s);
+            h = std::llround((static_cast<double>(ext.Bottom) - ext.Top) / s);
         }
-        view = AtWorldPerPixel(View, s);
-        const double cx = ext.Left + ew / 2, cy = ext.Top + eh / 2;
-        view.OriginX = static_cast<int32_t>(std::llround(cx - double(w) / 2 * view.ScaleDen / view.ScaleNum));
-        view.OriginY = static_cast<int32_t>(std::llround(cy - double(h) / 2 * view.ScaleDen / view.ScaleNum));
+        if (w >= 1 && h >= 1 && w <= MaxPictureSide && h <= MaxPictureSide)
+            view = ViewOfExtent(ext, static_cast<int>(w), static_cast<int>(h), s, View.Level);
     } else {
         if (e.UseDpi) w = int64_t{MapWidth()} * e.Dpi / 96, h = int64_t{MapHeight()} * e.Dpi / 96;
         view = Rescaled(View, w, std::max(1, MapWidth()));
@@ -143,14 +111,15 @@ void TMapper::ExportPicture(const std::string& path, const TPictureExport& e) {
         throw EConvertError("The picture would be " + std::to_string(w) + " x " + std::to_string(h) +
                             " pixels; a side can be 1 to " + std::to_string(MaxPictureSide) + ".");
     BusyCursor busy;
-    ImageCanvas canvas(static_cast<int>(w), static_cast<int>(h), Argb(BackgroundColour()));
-    {
+    const int iw = static_cast<int>(w), ih = static_cast<int>(h);
+    // Vector pages: one unit a pixel of the picture, at the chosen resolution (96, as on the
+    // screen, when a size was chosen).
+    WritePictureFile(path, iw, ih, e.UseDpi ? e.Dpi : 96, BackgroundColour(), [&](Canvas& canvas) {
         ViewKeeper keep(*this);
         View = view;
         PlayerViewOn = e.PlayerView;
-        PaintMap(canvas, {0, 0, static_cast<int>(w), static_cast<int>(h)}, false);
-    }
-    if (!canvas.Image().save(FromCp1252(path), "PNG")) throw EFOpenError::Create(path);
+        PaintMap(canvas, {0, 0, iw, ih}, false);
+    });
 }
 
 } // namespace tsy

@@ -21,21 +21,9 @@ namespace tsy {
 
 namespace {
 
-// d pixels (either sign) in world units: sign(d) x MulDivRound(|d|, ScaleDen, ScaleNum).
-int64_t WorldLength(int64_t d, const TViewTransform& v) {
-    const uint64_t a = static_cast<uint64_t>(d < 0 ? -d : d);
-    const uint64_t num = static_cast<uint32_t>(v.ScaleNum);
-    const uint64_t q = (a * static_cast<uint32_t>(v.ScaleDen) + num / 2) / num;
-    return d < 0 ? -static_cast<int64_t>(q) : static_cast<int64_t>(q);
-}
-
 int32_t Clamp32(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 
 } // namespace
-
-TLongPoint ScreenToWorld(const TViewTransform& view, int px, int py) {
-    return {Clamp32(view.OriginX + WorldLength(px, view)), Clamp32(view.OriginY + WorldLength(py, view))};
-}
 
 double SegmentAngle(ScreenPoint a, ScreenPoint c) {
     const int dx = c.x - a.x;

@@ -131,6 +131,26 @@ TEST_F(GisImport, EveryFormatReadsTheSameLines) {
     }
 }
 
+TEST_F(GisImport, CancellingKeepsWhatCameIn) {
+    std::string json = R"({"type":"FeatureCollection","features":[)";
+    for (int i = 0; i < 200; ++i)
+        json += std::string(i ? "," : "") + R"({"type":"Feature","properties":{},"geometry":{"type":"Point","coordinates":[)" +
+                std::to_string(i) + ",1]}}";
+    test::WriteFileBytes(dir.File("many.geojson"), json + "]}");
+    std::vector<std::pair<int64_t, int64_t>> calls;
+    TMapDatabase db(dir.File("many.lym"));
+    const ImportResult r = ImportGis(dir.File("many.geojson"), db, world, view, canvas, "name",
+                                     [&](int64_t done, int64_t total) {
+                                         calls.push_back({done, total});
+                                         return calls.size() < 2;
+                                     });
+    EXPECT_TRUE(r.Cancelled);
+    EXPECT_EQ(calls, (std::vector<std::pair<int64_t, int64_t>>{{64, 200}, {128, 200}}));
+    EXPECT_EQ(r.Stored, 128);
+    EXPECT_EQ(db.Count(), 128) << "what was stored stays";
+    EXPECT_NE(ImportSummary(r, "many.geojson").find("cancelled"), std::string::npos);
+}
+
 TEST_F(GisImport, ExtentAndFittingTheUserCoordinates) {
     const std::string geojson = dir.File("far.geojson");
     test::WriteFileBytes(geojson, R"J({"type":"FeatureCollection","features":[

@@ -288,7 +288,7 @@ TEST_F(MifImport, TextsBecomeWindows1252AsTheCharsetSays) {
 
 TEST_F(MifImport, MidNamesFollowTheFeaturesRowByRow) {
     // Every feature has a row, also one without a geometry and one the map cannot show.
-    const std::string mif = "Version 300\nDelimiter \";\"\nColumns 2\n  id Integer\n  name Char(20)\nData\n"
+    const std::string mif = "Version 300\nbegin_metadata\nend_metadata\nDelimiter \";\"\nColumns 2\n  id Integer\n  name Char(20)\nData\n"
                             "Point 1 1\nnone\nArc 0 0 5 5\n 0 90\nPoint 2 2\nName (Own)\nPoint 3 3\n"
                             "Multipoint 2\n4 4\n5 5\n";
     const std::string mid =

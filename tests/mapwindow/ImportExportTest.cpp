@@ -6,6 +6,7 @@
 #include "MapTestHost.h"
 #include "lineops/Rescale.h"
 #include "mapstore/MapDatabase.h"
+#include "platform/RecordingCanvas.h"
 #include "platform/System.h"
 #include "support/Commands.h"
 #include "support/GuiDriver.h"
@@ -222,6 +223,42 @@ TEST_F(ImportExportTest, APictureOfTheViewHasTheWindowsPixels) {
     EXPECT_EQ(picture.pixel(30, 10) & 0xFFFFFF, 0xFF0000u);
     EXPECT_EQ(picture.pixel(3, 50) & 0xFFFFFF, 0xFFFFFFu) << "the narrower side is centred";
     EXPECT_EQ(picture.pixel(180, 80) & 0xFFFFFF, 0x00FF00u);
+}
+
+TEST_F(ImportExportTest, PdfAndSvgDrawingsKeepFiguresAsVectorsAndTextAsText) {
+    const std::string file = host.AddRectLayer(dir, "a.lym", {20, 20, 60, 40}, 0xFF);
+    {
+        TMapDatabase db(file);
+        TMapLabel label;
+        label.Name = "Greyhallow";
+        label.FontName = "DejaVu Sans";
+        label.Entry.Bounds.Left = 100, label.Entry.Bounds.Top = 100;
+        label.Entry.Anchor = {100, 100};
+        RecordingCanvas c;
+        label.AddPoint({100, 100}, c, TViewTransform{});
+        db.AddObject(label);
+    }
+    auto m = Window();
+    m->View = {1, 1, 0, 0, 0};
+    TPictureExport e;
+    e.Width = 300;
+    e.Height = 200;
+    const std::string svg = dir.File("map.svg");
+    m->ExportPicture(svg, e);
+    const std::string text = ReadFileBytes(svg);
+    EXPECT_NE(text.find("<svg"), std::string::npos);
+    EXPECT_NE(text.find("viewBox=\"0 0 300 200\""), std::string::npos);
+    EXPECT_NE(text.find(">Greyhallow</text>"), std::string::npos) << "the label as text";
+    EXPECT_EQ(text.find("<image"), std::string::npos) << "no picture of the map inside";
+    const std::string pdf = dir.File("map.pdf");
+    e.UseDpi = true;
+    e.Dpi = 300;
+    m->ExportPicture(pdf, e);
+    const std::string bytes = ReadFileBytes(pdf);
+    EXPECT_EQ(bytes.substr(0, 5), "%PDF-");
+    EXPECT_NE(bytes.find("/FontFile"), std::string::npos) << "text with its font, not a picture";
+    EXPECT_EQ(bytes.find("/Subtype /Image"), std::string::npos);
+    EXPECT_EQ(m->View, (TViewTransform{1, 1, 0, 0, 0}));
 }
 
 TEST_F(ImportExportTest, TheDrawingLayerGoesOutAsGisFiles) {

@@ -208,6 +208,42 @@ TEST(UtilOutput, NotesAreFoundByTheirWordsAndGoToMarkdownAndBack) {
     EXPECT_EQ(RunUtil(dir, {"find", "nosuch.lyn", "x"}).Errors, "tessany-util: File not found\n");
 }
 
+TEST(UtilOutput, RenderDrawsAWorldWithoutAWindow) {
+    test::TempDir dir;
+    const std::string world = test::SourceDir() + "/examples/saltmarch.wld";
+    Result r = RunUtil(dir, {"render", world, "map.png", "--size", "300x200"});
+    EXPECT_EQ(r.Status, 0) << r.Errors;
+    EXPECT_THAT(r.Lines, ElementsAre("rendered " + world + " as 300 x 200 pixels to map.png"));
+    const std::string png = test::ReadFileBytes(dir.File("map.png"));
+    ASSERT_GT(png.size(), 24u);
+    EXPECT_EQ(png.substr(1, 3), "PNG");
+    EXPECT_EQ(png.substr(16, 8), std::string("\0\0\x01\x2C\0\0\0\xC8", 8)) << "300 x 200";
+    r = RunUtil(dir, {"render", world, "map.svg", "--dpi", "192", "--player"});
+    EXPECT_EQ(r.Status, 0) << r.Errors;
+    const std::string svg = test::ReadFileBytes(dir.File("map.svg"));
+    EXPECT_NE(svg.find("<svg"), std::string::npos);
+    EXPECT_NE(svg.find(">Thornwood</text>"), std::string::npos) << "labels as text";
+    EXPECT_EQ(RunUtil(dir, {"render", world, "map.png", "--dpi", "96", "--size", "3x3"}).Status, 2);
+}
+
+TEST(UtilOutput, ImportExportAndRescaleAGisFile) {
+    test::TempDir dir;
+    test::WriteFileBytes(dir.File("towns.geojson"),
+                         R"({"type":"FeatureCollection","features":[{"type":"Feature","properties":{"Town":"Oakham"},)"
+                         R"("geometry":{"type":"Point","coordinates":[1000,2000]}}]})");
+    Result r = RunUtil(dir, {"import", "towns.geojson", "towns.lym", "--name-field", "town"});
+    EXPECT_EQ(r.Status, 0) << r.Errors;
+    EXPECT_THAT(r.Lines, ElementsAre("Imported 1 object from towns.geojson."));
+    r = RunUtil(dir, {"rescale", "towns.lym", "2", "--about", "0,0", "--move", "10,-20"});
+    EXPECT_THAT(r.Lines, ElementsAre("rescaled 1 objects in towns.lym"));
+    r = RunUtil(dir, {"export", "towns.lym", "out.geojson"});
+    EXPECT_EQ(r.Status, 0) << r.Errors;
+    EXPECT_THAT(r.Lines, ElementsAre("exported 1 objects to out.geojson"));
+    const std::string json = test::ReadFileBytes(dir.File("out.geojson"));
+    EXPECT_NE(json.find("\"name\": \"Oakham\""), std::string::npos) << json;
+    EXPECT_NE(json.find("[ 2010.0, 3980.0 ]"), std::string::npos) << json;
+}
+
 TEST(UtilOutput, WrongCommandLinesExitWithTwo) {
     test::TempDir dir;
     const std::vector<std::vector<std::string>> cases = {
@@ -227,6 +263,12 @@ TEST(UtilOutput, WrongCommandLinesExitWithTwo) {
         {"find", "a.lyn"},
         {"notes-export", "a.lyn"},
         {"notes-import", "a.md", "b.lyn", "c"},
+        {"rescale", "a.lym"},
+        {"render", "a.wld"},
+        {"render", "a.wld", "b.bmp"},
+        {"render", "a.wld", "b.png", "--size", "3"},
+        {"rescale", "a.lym", "0"},
+        {"rescale", "a.lym", "2", "--about", "1"},
     };
     for (const auto& args : cases) {
         SCOPED_TRACE(args.empty() ? std::string("(none)") : args[0]);

@@ -38,4 +38,10 @@ int DamagedUnlessZero(const std::string& file, int status) {
     return status;
 }
 
+ModalResult CountingDialogs::MessageDlg(const std::string& text, MsgKind, unsigned) {
+    ++Warnings;
+    std::fprintf(stderr, "%s\n", text.c_str());
+    return ModalResult::OK;
+}
+
 } // namespace tsy::util

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "mapstore/Types.h"
+#include "platform/Dialogs.h"
 
 namespace tsy::util {
 
@@ -18,5 +19,17 @@ int UsageError(const char* usage);
 
 // Returns status; when it is not 0, first says on standard error that the file is damaged.
 int DamagedUnlessZero(const std::string& file, int status);
+
+// Warnings go to standard error and are counted.
+class CountingDialogs final : public Dialogs {
+  public:
+    int Warnings = 0;
+    ModalResult MessageDlg(const std::string& text, MsgKind, unsigned) override;
+    void ShowMessage(const std::string& text) override { MessageDlg(text, MsgKind::Information, mbOK); }
+    bool InputQuery(const std::string&, const std::string&, std::string&, int) override { return false; }
+    bool OpenFile(FileDialogSpec&) override { return false; }
+    bool SaveFile(FileDialogSpec&) override { return false; }
+    bool ChooseFont(Font&) override { return false; }
+};
 
 } // namespace tsy::util

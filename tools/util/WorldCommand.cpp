@@ -16,22 +16,6 @@
 namespace tsy::util {
 namespace {
 
-// Warnings go to standard error and are counted.
-class CountingDialogs final : public Dialogs {
-  public:
-    int Warnings = 0;
-    ModalResult MessageDlg(const std::string& text, MsgKind, unsigned) override {
-        ++Warnings;
-        std::fprintf(stderr, "%s\n", text.c_str());
-        return ModalResult::OK;
-    }
-    void ShowMessage(const std::string& text) override { MessageDlg(text, MsgKind::Information, mbOK); }
-    bool InputQuery(const std::string&, const std::string&, std::string&, int) override { return false; }
-    bool OpenFile(FileDialogSpec&) override { return false; }
-    bool SaveFile(FileDialogSpec&) override { return false; }
-    bool ChooseFont(Font&) override { return false; }
-};
-
 class Record final : public TWorldWindow {
   public:
     explicit Record(TWindowData d) : Data(std::move(d)) {}
