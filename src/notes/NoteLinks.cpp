@@ -8,14 +8,6 @@ namespace tsy {
 
 namespace {
 
-std::string_view Trimmed(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-        s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
-        s.remove_suffix(1);
-    return s;
-}
-
 bool SameTextIgnoringCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i)
@@ -31,11 +23,11 @@ bool NamesNoteLayer(std::string_view name) {
 // The link made of the inside of "[[...]]", or nothing when it names no note.
 std::optional<TNoteLinkRef> Parse(std::string_view inside) {
     TNoteLinkRef link;
-    std::string_view topic = Trimmed(inside);
+    std::string_view topic = TrimBlanks(inside);
     const size_t hash = topic.find('#');
-    if (hash != std::string_view::npos && NamesNoteLayer(Trimmed(topic.substr(0, hash)))) {
-        link.Layer = std::string(Trimmed(topic.substr(0, hash)));
-        topic = Trimmed(topic.substr(hash + 1));
+    if (hash != std::string_view::npos && NamesNoteLayer(TrimBlanks(topic.substr(0, hash)))) {
+        link.Layer = std::string(TrimBlanks(topic.substr(0, hash)));
+        topic = TrimBlanks(topic.substr(hash + 1));
     }
     if (topic.empty() || topic.size() > NoteTopicMax) return std::nullopt;
     link.Topic = std::string(topic);

@@ -26,14 +26,6 @@ bool IsEscapedHeading(std::string_view line) {
     return slashes != std::string_view::npos && IsHeading(line.substr(slashes));
 }
 
-std::string_view Trimmed(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-        s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
-        s.remove_suffix(1);
-    return s;
-}
-
 std::vector<std::string_view> Lines(std::string_view text) {
     std::vector<std::string_view> lines;
     size_t start = 0;
@@ -114,7 +106,7 @@ std::string FileNameOf(size_t index, const std::string& topic) {
     }
     std::string file = std::to_string(index + 1);
     if (file.size() < 4) file.insert(file.begin(), 4 - file.size(), '0');
-    const std::string_view words = Trimmed(name);
+    const std::string_view words = TrimBlanks(name);
     if (!words.empty()) file.append(" ").append(words);
     return file.append(".md");
 }
@@ -186,11 +178,11 @@ void NotesFromMarkdown(std::string_view markdown, const std::string& untitled, T
         ++i;
     bool textBefore = false;
     for (size_t k = 0; k < i; ++k)
-        textBefore = textBefore || !Trimmed(lines[k]).empty();
+        textBefore = textBefore || !TrimBlanks(lines[k]).empty();
     if (textBefore) add(untitled, 0, i);
     while (i < lines.size()) {
         size_t replaced = 0;
-        std::string topic = Utf8ToCp1252(Trimmed(lines[i].substr(1)), &replaced);
+        std::string topic = Utf8ToCp1252(TrimBlanks(lines[i].substr(1)), &replaced);
         into.Replaced += replaced;
         const size_t from = i + 1;
         for (i = from; i < lines.size() && !IsHeading(lines[i]);)

@@ -103,6 +103,14 @@ unsigned char LowerCp1252(unsigned char b) {
     return b;
 }
 
+std::string_view TrimBlanks(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
+        s.remove_suffix(1);
+    return s;
+}
+
 bool IsCp1252WordChar(unsigned char b) {
     if ((b >= '0' && b <= '9') || b == '_') return true;
     if (LowerCp1252(b) != b) return true; // an upper-case letter

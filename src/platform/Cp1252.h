@@ -25,6 +25,9 @@ std::string MixedUtf8ToCp1252(std::string_view text);
 
 // The lower-case form of a letter of the code page (other bytes as they are).
 unsigned char LowerCp1252(unsigned char byte);
+// s without the spaces and tabs at its ends.
+std::string_view TrimBlanks(std::string_view s);
+
 // Letters, digits and '_': what a whole word is made of.
 bool IsCp1252WordChar(unsigned char byte);
 
