@@ -13,6 +13,8 @@
 #include "links/LinkDatabase.h"
 #include "mapwindow/Map.h"
 #include "notes/MDIEdit.h"
+#include "player/PlayerControl.h"
+#include "player/PlayerHost.h"
 #include "platform/Errors.h"
 #include "platform/qt/Application.h"
 #include "platform/qt/Colors.h"
@@ -60,6 +62,7 @@ TMainForm::TMainForm(QWidget* parent)
         return OpenImageWindow(form, fileName);
     };
     Factory.PrintNote = PrintNoteWindow;
+    CreatePlayerDisplay();
     CreateCommands();
     resize(1024, 720);
 }

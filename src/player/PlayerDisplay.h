@@ -1,0 +1,63 @@
+#pragma once
+// The players' window: the world in player view (no GM-only objects, no hot-spot frames,
+// no selection, no gestures, no status bar), with the fog over it. It is a top-level window
+// that never takes the activation or the keyboard from the game master's windows. Like a
+// map window it draws onto a surface and repaints only the regions marked.
+#include <QImage>
+#include <QRegion>
+#include <QWidget>
+#include <memory>
+
+#include "mapstore/Types.h"
+#include "mapwindow/Map.h"
+
+namespace tsy {
+
+class ImageCanvas;
+class TFog;
+class TMapHost;
+
+class TPlayerDisplay : public QWidget {
+    Q_OBJECT
+  public:
+    // fog null: the map without fog (a peer for measurements).
+    TPlayerDisplay(TMapHost& host, const TFog* fog, QWidget* parent = nullptr);
+    ~TPlayerDisplay() override;
+
+    // What it shows; the view's ScaleNum is the larger side of the window.
+    void ShowView(const TViewTransform& view, const TDisplayedLayers& layers, int8_t extraLevel);
+    const TViewTransform& View() const;
+    void SetGridShown(bool on);
+    bool GridShown() const { return grid_; }
+    void SetFogColour(TColorRef32 colour);
+
+    // Marks the pixels of a world rectangle, or of all the window, for repainting.
+    void InvalidateWorld(const TLongRect& r);
+    void InvalidateAll();
+    // Repaints the marked regions onto the surface.
+    void RepaintPending();
+    const QImage& Surface();
+
+  signals:
+    // The window's size changed: its view wants a new ScaleNum.
+    void Resized();
+
+  protected:
+    void paintEvent(QPaintEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+
+  private:
+    class PainterHost;
+    void Invalidate(const QRect& r);
+
+    const TFog* fog_;
+    std::unique_ptr<PainterHost> painterHost_;
+    std::unique_ptr<TMapper> painter_; // never shown: it paints in player view
+    std::unique_ptr<ImageCanvas> surface_;
+    QImage mask_;
+    QRegion pending_;
+    bool grid_ = false;
+    TColorRef32 fogColour_ = 0x00202020;
+};
+
+} // namespace tsy
