@@ -313,6 +313,10 @@ void TMapper::ShiftMapArea(int dx, int dy) {
     if (dy < 0) strip += QRect(0, h + dy, w, -dy);
     pending_ += strip;
     update(QRect(0, 0, w, h));
+    if (TMapExtension* x = host_.MapExtension()) {
+        const QRect b = strip.boundingRect();
+        x->Invalidated(*this, {b.left(), b.top(), b.right() + 1, b.bottom() + 1});
+    }
 }
 
 // --- Events ---

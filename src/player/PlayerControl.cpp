@@ -1,6 +1,7 @@
 #include "player/PlayerControl.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QActionGroup>
 #include <QColorDialog>
 #include <QGuiApplication>
@@ -171,11 +172,17 @@ void TPlayerControl::PlaceDisplay() {
     if (settings_.FullScreen) {
         if (!screen) screen = QGuiApplication::primaryScreen();
         display_->setGeometry(screen->geometry());
-        display_->showFullScreen();
+        // Not showFullScreen(), which asks for the activation the display never takes.
+        display_->setWindowState(display_->windowState() | Qt::WindowFullScreen);
     } else {
-        display_->showNormal();
+        display_->setWindowState(display_->windowState() & ~Qt::WindowFullScreen);
         display_->setGeometry(settings_.Left, settings_.Top, settings_.Width, settings_.Height);
     }
+    QWidget* gm = QApplication::activeWindow();
+    if (gm == display_) gm = nullptr;
+    if (!gm && followed_) gm = followed_->window();
+    display_->ReturnActivationTo(gm);
+    display_->show();
 }
 
 void TPlayerControl::ShowOnScreen(const std::string& screen) {

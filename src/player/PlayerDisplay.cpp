@@ -116,6 +116,12 @@ void TPlayerDisplay::paintEvent(QPaintEvent* e) {
     p.drawImage(e->rect(), surface_->Image(), e->rect());
 }
 
+void TPlayerDisplay::changeEvent(QEvent* e) {
+    QWidget::changeEvent(e);
+    if (e->type() == QEvent::ActivationChange && isActiveWindow() && returnTo_ && returnTo_->isVisible())
+        returnTo_->activateWindow();
+}
+
 void TPlayerDisplay::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
     if (surface_->Width() == width() && surface_->Height() == height()) return;

@@ -4,6 +4,7 @@
 // that never takes the activation or the keyboard from the game master's windows. Like a
 // map window it draws onto a surface and repaints only the regions marked.
 #include <QImage>
+#include <QPointer>
 #include <QRegion>
 #include <QWidget>
 #include <memory>
@@ -37,6 +38,8 @@ class TPlayerDisplay : public QWidget {
     // Repaints the marked regions onto the surface.
     void RepaintPending();
     const QImage& Surface();
+    // A window system that activates the display anyway gives the activation back to window.
+    void ReturnActivationTo(QWidget* window) { returnTo_ = window; }
 
   signals:
     // The window's size changed: its view wants a new ScaleNum.
@@ -45,6 +48,7 @@ class TPlayerDisplay : public QWidget {
   protected:
     void paintEvent(QPaintEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
+    void changeEvent(QEvent* e) override;
 
   private:
     class PainterHost;
@@ -56,6 +60,7 @@ class TPlayerDisplay : public QWidget {
     std::unique_ptr<ImageCanvas> surface_;
     QImage mask_;
     QRegion pending_;
+    QPointer<QWidget> returnTo_;
     bool grid_ = false;
     TColorRef32 fogColour_ = 0x00202020;
 };
