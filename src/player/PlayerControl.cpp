@@ -347,8 +347,7 @@ void TPlayerControl::PaintOver(TMapper& m, Canvas& canvas, const ScreenRect& rec
     if (!image) return;
     const QRect q(rect.Left, rect.Top, rect.Right - rect.Left, rect.Bottom - rect.Top);
     if (FogShownIn(m)) {
-        static QImage mask; // scratch, of the last window's size
-        PaintFog(image->Image(), mask, q, fog_->Fog, m.View.Level, m.View, kDimming);
+        PaintFog(image->Image(), q, fog_->Fog, m.View.Level, m.View, kDimming);
     }
     if (settings_.Pinned && display_ && display_->isVisible() && display_->View().Level == m.View.Level) {
         const TViewTransform& v = display_->View();

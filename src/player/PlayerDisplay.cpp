@@ -78,6 +78,8 @@ void TPlayerDisplay::Invalidate(const QRect& r) {
 }
 
 void TPlayerDisplay::RepaintPending() {
+    // A hidden window hears of its new size only when it is shown.
+    FitSurface();
     if (pending_.isEmpty()) return;
     const QRegion region = pending_;
     pending_ = QRegion();
@@ -91,13 +93,17 @@ void TPlayerDisplay::RepaintPending() {
     world.GridOn = grid_;
     const QColor fog = ToQColor(fogColour_);
     for (const QRect& q : region) {
-        const ScreenRect r{q.left(), q.top(), q.right() + 1, q.bottom() + 1};
-        surface_->SetClipRect(r);
-        surface_->Brush = Brush{painter_->BackgroundColour(), bsSolid, nullptr};
-        surface_->FillRect(r);
-        painter_->PaintMap(*surface_, r, false);
-        if (fog_) PaintFog(surface_->Image(), mask_, q, *fog_, View().Level, View(), fog);
+        PaintMapIn(q);
+        if (fog_) PaintFog(surface_->Image(), q, *fog_, View().Level, View(), fog);
     }
+}
+
+void TPlayerDisplay::PaintMapIn(const QRect& q) {
+    const ScreenRect r{q.left(), q.top(), q.right() + 1, q.bottom() + 1};
+    surface_->SetClipRect(r);
+    surface_->Brush = Brush{painter_->BackgroundColour(), bsSolid, nullptr};
+    surface_->FillRect(r);
+    painter_->PaintMap(*surface_, r, false);
 }
 
 const QImage& TPlayerDisplay::Surface() {
@@ -124,7 +130,11 @@ void TPlayerDisplay::changeEvent(QEvent* e) {
 
 void TPlayerDisplay::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
-    if (surface_->Width() == width() && surface_->Height() == height()) return;
+    FitSurface();
+}
+
+void TPlayerDisplay::FitSurface() {
+    if (surface_->Width() == std::max(1, width()) && surface_->Height() == std::max(1, height())) return;
     surface_ = std::make_unique<ImageCanvas>(std::max(1, width()), std::max(1, height()));
     pending_ = QRegion();
     InvalidateAll();

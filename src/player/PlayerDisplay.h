@@ -53,12 +53,15 @@ class TPlayerDisplay : public QWidget {
   private:
     class PainterHost;
     void Invalidate(const QRect& r);
+    // The background and the map in q.
+    void PaintMapIn(const QRect& q);
+    // A surface of the window's size, and word of the new size.
+    void FitSurface();
 
     const TFog* fog_;
     std::unique_ptr<PainterHost> painterHost_;
     std::unique_ptr<TMapper> painter_; // never shown: it paints in player view
     std::unique_ptr<ImageCanvas> surface_;
-    QImage mask_;
     QRegion pending_;
     QPointer<QWidget> returnTo_;
     bool grid_ = false;
