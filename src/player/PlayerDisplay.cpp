@@ -30,6 +30,8 @@ TPlayerDisplay::TPlayerDisplay(TMapHost& host, const TFog* fog, QWidget* parent)
     setObjectName("PlayerDisplay");
     setWindowTitle("Player Display");
     setAttribute(Qt::WA_ShowWithoutActivating);
+    // Leaving the program's main window ends the program, whatever the players still see.
+    setAttribute(Qt::WA_QuitOnClose, false);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::NoFocus);
     TMapperParams params;

@@ -103,6 +103,7 @@ TEST_F(PlayerDisplayTest, ShowsThePlayerViewOfItsMapWindowWithoutGMOnlyObjectsOr
     EXPECT_TRUE(d.testAttribute(Qt::WA_ShowWithoutActivating));
     EXPECT_TRUE(d.windowFlags() & Qt::WindowDoesNotAcceptFocus);
     EXPECT_TRUE(d.isWindow());
+    EXPECT_FALSE(d.testAttribute(Qt::WA_QuitOnClose)); // leaving the main window ends the program
     EXPECT_EQ(QApplication::activeWindow(), active) << QApplication::activeWindow()->objectName().toStdString() << " after " << active->objectName().toStdString();
     EXPECT_TRUE(form->Item("PlayerDisplay1")->isChecked());
     EXPECT_EQ(form->Player().Followed(), a);
