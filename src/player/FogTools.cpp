@@ -60,7 +60,7 @@ void TPlayerControl::DrawGesture(TMapper& m) {
     Canvas& c = m.WindowCanvas();
     c.Pen = Pen{clBlack, 1, psSolid, PenMode::NotXor};
     c.Brush = Brush{clBlack, bsClear, nullptr};
-    if (RectTool(tools::Tool)) c.Rectangle(pts[0].x, pts[0].y, pts[1].x, pts[1].y);
+    if (RectTool(gesture_.Tool)) c.Rectangle(pts[0].x, pts[0].y, pts[1].x, pts[1].y);
     else c.Polyline(pts.data(), static_cast<int>(pts.size()));
     c.Pen.Mode = PenMode::Copy;
     gesture_.Drawn = !gesture_.Drawn;
@@ -70,16 +70,17 @@ void TPlayerControl::DrawGesture(TMapper& m) {
 void TPlayerControl::MouseDown(TMapper& m, TMouseButton b, TShiftState s, int x, int y) {
     const TToolCode tool = tools::Tool;
     const ScreenPoint p{static_cast<int16_t>(x), static_cast<int16_t>(y)};
-    if (gesture_.In != &m) {
+    // A gesture left in another window or with another tool is dropped.
+    if (gesture_.In != &m || gesture_.Tool != tool) {
         if (gesture_.In && gesture_.Drawn) DrawGesture(*gesture_.In);
-        gesture_ = Gesture{&m, {}, false};
+        gesture_ = Gesture{&m, tool, {}, false};
     }
     if (tool == tcRevealObject) {
+        // The second press of a double click is not a second reveal.
+        if (b != TMouseButton::mbLeft || (s & ssDouble)) return;
         TFogArea room;
-        if (b == TMouseButton::mbLeft && RoomAt(m, m.ScreenToWorld(x, y), room))
-            ChangeFog(m.View.Level, room, "Reveal Room");
-        else if (b == TMouseButton::mbLeft && !(s & ssDouble))
-            Beep();
+        if (RoomAt(m, m.ScreenToWorld(x, y), room)) ChangeFog(m.View.Level, room, "Reveal Room");
+        else Beep();
         return;
     }
     if (gesture_.Drawn) DrawGesture(m);
@@ -98,15 +99,16 @@ void TPlayerControl::MouseDown(TMapper& m, TMouseButton b, TShiftState s, int x,
 }
 
 void TPlayerControl::MouseMove(TMapper& m, TShiftState s, int x, int y) {
-    if (gesture_.In != &m || gesture_.Points.size() < 2) return;
-    if (RectTool(tools::Tool) && !(s & ssLeft)) return;
+    if (gesture_.In != &m || gesture_.Tool != tools::Tool || gesture_.Points.size() < 2) return;
+    if (RectTool(gesture_.Tool) && !(s & ssLeft)) return;
     if (gesture_.Drawn) DrawGesture(m);
     gesture_.Points.back() = {static_cast<int16_t>(x), static_cast<int16_t>(y)};
     DrawGesture(m);
 }
 
 void TPlayerControl::MouseUp(TMapper& m, TMouseButton, TShiftState, int x, int y) {
-    if (!RectTool(tools::Tool) || gesture_.In != &m || gesture_.Points.size() < 2) return;
+    if (!RectTool(gesture_.Tool) || gesture_.In != &m || gesture_.Tool != tools::Tool || gesture_.Points.size() < 2)
+        return;
     if (gesture_.Drawn) DrawGesture(m);
     const ScreenPoint a = gesture_.Points[0];
     gesture_ = Gesture{};

@@ -148,6 +148,7 @@ void TPlayerControl::OpenDisplay() {
         display_ = new TPlayerDisplay(host_.MapHost(), &fog_->Fog);
         display_->setAttribute(Qt::WA_DeleteOnClose, false);
         connect(display_, &TPlayerDisplay::Resized, this, [this] { SyncDisplay(); });
+        connect(display_, &TPlayerDisplay::Closed, this, [this] { CloseDisplay(); });
     }
     display_->SetGridShown(settings_.GridShown);
     display_->SetFogColour(settings_.FogColour);
@@ -334,6 +335,8 @@ TLongRect TPlayerControl::WorldRectOf(TMapper& m, const ScreenRect& r) const {
 
 void TPlayerControl::Invalidated(TMapper& m, const ScreenRect& r) {
     if (!display_ || !display_->isVisible()) return;
+    // The window it followed has closed: it follows the active one.
+    if (!followed_) followed_ = host_.ActiveMapWindow();
     if (&m == followed_ && !settings_.Pinned) {
         const TViewTransform before = display_->View();
         SyncDisplay();

@@ -112,6 +112,7 @@ class TPlayerControl : public QObject, public TMapExtension {
     // The fog tool's gesture in one map window, in its pixels.
     struct Gesture {
         QPointer<TMapper> In;
+        TToolCode Tool = tcSelect;
         std::vector<ScreenPoint> Points; // rectangle: anchor and corner; polygon: corners and the cursor
         bool Drawn = false;
     } gesture_;

@@ -1,5 +1,6 @@
 #include "player/PlayerDisplay.h"
 
+#include <QCloseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QResizeEvent>
@@ -122,6 +123,11 @@ void TPlayerDisplay::paintEvent(QPaintEvent* e) {
     }
     QPainter p(this);
     p.drawImage(e->rect(), surface_->Image(), e->rect());
+}
+
+void TPlayerDisplay::closeEvent(QCloseEvent* e) {
+    QWidget::closeEvent(e);
+    emit Closed();
 }
 
 void TPlayerDisplay::changeEvent(QEvent* e) {

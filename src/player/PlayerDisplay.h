@@ -44,11 +44,14 @@ class TPlayerDisplay : public QWidget {
   signals:
     // The window's size changed: its view wants a new ScaleNum.
     void Resized();
+    // The window system closed it (the display is hidden, not destroyed).
+    void Closed();
 
   protected:
     void paintEvent(QPaintEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     void changeEvent(QEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
 
   private:
     class PainterHost;

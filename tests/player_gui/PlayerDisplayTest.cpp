@@ -122,6 +122,10 @@ TEST_F(PlayerDisplayTest, ShowsThePlayerViewOfItsMapWindowWithoutGMOnlyObjectsOr
     EXPECT_GT(CountColour(d.Surface(), kRoom), 1000);
     EXPECT_EQ(CountColour(d.Surface(), kSecret), 0);
     EXPECT_GT(CountColour(GuiDriver(*a).Surface(), kSecret), 1000); // the GM sees the door
+
+    d.close(); // by the window system
+    EXPECT_FALSE(form->Item("PlayerDisplay1")->isChecked());
+    EXPECT_FALSE(form->Player().Settings().Open);
 }
 
 TEST_F(PlayerDisplayTest, FollowsPanZoomAndLevelAtOnceAndHoldsItsViewWhenPinned) {
