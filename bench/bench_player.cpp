@@ -71,7 +71,8 @@ TFog TwentyAreas() {
         fog.Add(0, TFogArea::Rectangle(foReveal, {5000 + i * 11000, 8000 + (i % 3) * 20000, 15000 + i * 11000,
                                                   24000 + (i % 3) * 20000}));
     for (int i = 0; i < 8; ++i)
-        fog.Add(0, TFogArea::Polygon(foReveal, polygon(10000 + i * 11500, 60000 - (i % 2) * 12000, 7000, 6 + i)));
+        fog.Add(
+            0, TFogArea::Polygon(foReveal, polygon(10000 + i * 11500, 60000 - (i % 2) * 12000, 7000, 6 + i)));
     for (int i = 0; i < 4; ++i)
         fog.Add(0, TFogArea::Polygon(foHide, polygon(15000 + i * 22000, 30000, 3000, 5 + i)));
     return fog;
@@ -81,13 +82,15 @@ void Repaint(benchmark::State& state, const TFog* fog, const char* name) {
     TPlayerDisplay d(SampleRegion(), fog);
     d.resize(kW, kH);
     TDisplayedLayers all;
-    for (int i = 0; i < 256; ++i) all.Include(i);
+    for (int i = 0; i < 256; ++i)
+        all.Include(i);
     d.ShowView({kW, 100000, 1000, 2000, 0}, all, 0);
     // A region that failed to load would measure an empty picture.
     const QImage& shown = d.Surface();
     QSet<QRgb> colours;
     for (int y = 0; y < kH; y += 8)
-        for (int x = 0; x < kW; x += 8) colours.insert(shown.pixel(x, y));
+        for (int x = 0; x < kW; x += 8)
+            colours.insert(shown.pixel(x, y));
     if (colours.size() < 50) state.SkipWithError("the sample region is not drawn");
     if (std::getenv("TESSANY_BENCH_SHOT")) shown.save(std::getenv("TESSANY_BENCH_SHOT"));
     for (auto _ : state) {
@@ -104,7 +107,9 @@ void BM_PlayerDisplayWithFog(benchmark::State& state) {
     Repaint(state, &fog, "fog");
 }
 
-void BM_PlayerDisplayWithoutFog(benchmark::State& state) { Repaint(state, nullptr, "plain"); }
+void BM_PlayerDisplayWithoutFog(benchmark::State& state) {
+    Repaint(state, nullptr, "plain");
+}
 
 // The fog's part alone: the pixels it hides, worked out for the whole display.
 void BM_FogRegion(benchmark::State& state) {
@@ -132,7 +137,8 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::printf("1920 x 1080 repaint: with 20 fog areas %.2f ms, without fog %.2f ms, ratio %.2f (target <= 1.3)\n",
-                Median("fog") * 1e3, Median("plain") * 1e3, Median("fog") / Median("plain"));
+    std::printf(
+        "1920 x 1080 repaint: with 20 fog areas %.2f ms, without fog %.2f ms, ratio %.2f (target <= 1.3)\n",
+        Median("fog") * 1e3, Median("plain") * 1e3, Median("fog") / Median("plain"));
     return 0;
 }

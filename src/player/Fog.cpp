@@ -5,7 +5,8 @@
 namespace tsy {
 
 TFogArea TFogArea::Rectangle(TFogOp op, const TLongRect& r) {
-    return {op, fsRectangle,
+    return {op,
+            fsRectangle,
             {{std::min(r.Left, r.Right), std::min(r.Top, r.Bottom)},
              {std::max(r.Left, r.Right), std::max(r.Top, r.Bottom)}}};
 }
@@ -49,8 +50,10 @@ const TFogAreas& TFog::Areas(int level) const {
 }
 
 void TFog::SetAreas(int level, TFogAreas areas) {
-    if (areas.empty()) levels_.erase(level);
-    else levels_[level] = std::move(areas);
+    if (areas.empty())
+        levels_.erase(level);
+    else
+        levels_[level] = std::move(areas);
 }
 
 void TFog::Add(int level, TFogArea area) {

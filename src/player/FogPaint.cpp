@@ -39,8 +39,10 @@ QRegion FogRegion(const QRect& rect, const TFog& fog, int level, const TViewTran
     for (const TFogArea& a : fog.Areas(level)) {
         if (!RectsMeet(a.Bounds(), shown)) continue;
         const QRegion area = AreaRegion(a, view).intersected(rect);
-        if (a.Op == foReveal) hidden -= area;
-        else hidden += area;
+        if (a.Op == foReveal)
+            hidden -= area;
+        else
+            hidden += area;
     }
     return hidden;
 }

@@ -12,8 +12,12 @@ namespace tsy {
 
 namespace {
 
-bool RectTool(TToolCode t) { return t == tcRevealRect || t == tcHideRect || t == tcShowArea; }
-bool PolygonTool(TToolCode t) { return t == tcRevealPolygon || t == tcHidePolygon; }
+bool RectTool(TToolCode t) {
+    return t == tcRevealRect || t == tcHideRect || t == tcShowArea;
+}
+bool PolygonTool(TToolCode t) {
+    return t == tcRevealPolygon || t == tcHidePolygon;
+}
 
 // The smallest polygon or rectangle of the displayed map layers that holds p, as a fog area.
 bool RoomAt(TMapper& m, TLongPoint p, TFogArea& room) {
@@ -60,8 +64,10 @@ void TPlayerControl::DrawGesture(TMapper& m) {
     Canvas& c = m.WindowCanvas();
     c.Pen = Pen{clBlack, 1, psSolid, PenMode::NotXor};
     c.Brush = Brush{clBlack, bsClear, nullptr};
-    if (RectTool(gesture_.Tool)) c.Rectangle(pts[0].x, pts[0].y, pts[1].x, pts[1].y);
-    else c.Polyline(pts.data(), static_cast<int>(pts.size()));
+    if (RectTool(gesture_.Tool))
+        c.Rectangle(pts[0].x, pts[0].y, pts[1].x, pts[1].y);
+    else
+        c.Polyline(pts.data(), static_cast<int>(pts.size()));
     c.Pen.Mode = PenMode::Copy;
     gesture_.Drawn = !gesture_.Drawn;
     m.update();
@@ -79,8 +85,10 @@ void TPlayerControl::MouseDown(TMapper& m, TMouseButton b, TShiftState s, int x,
         // The second press of a double click is not a second reveal.
         if (b != TMouseButton::mbLeft || (s & ssDouble)) return;
         TFogArea room;
-        if (RoomAt(m, m.ScreenToWorld(x, y), room)) ChangeFog(m.View.Level, room, "Reveal Room");
-        else Beep();
+        if (RoomAt(m, m.ScreenToWorld(x, y), room))
+            ChangeFog(m.View.Level, room, "Reveal Room");
+        else
+            Beep();
         return;
     }
     if (gesture_.Drawn) DrawGesture(m);
@@ -107,7 +115,8 @@ void TPlayerControl::MouseMove(TMapper& m, TShiftState s, int x, int y) {
 }
 
 void TPlayerControl::MouseUp(TMapper& m, TMouseButton, TShiftState, int x, int y) {
-    if (!RectTool(gesture_.Tool) || gesture_.In != &m || gesture_.Tool != tools::Tool || gesture_.Points.size() < 2)
+    if (!RectTool(gesture_.Tool) || gesture_.In != &m || gesture_.Tool != tools::Tool ||
+        gesture_.Points.size() < 2)
         return;
     if (gesture_.Drawn) DrawGesture(m);
     const ScreenPoint a = gesture_.Points[0];
@@ -124,10 +133,17 @@ void TPlayerControl::FinishRect(TMapper& m, ScreenPoint a, ScreenPoint b) {
     const TLongPoint q = m.ScreenToWorld(std::max(a.x, b.x), std::max(a.y, b.y));
     const TLongRect r{p.X, p.Y, q.X, q.Y};
     switch (tools::Tool) {
-    case tcRevealRect: ChangeFog(m.View.Level, TFogArea::Rectangle(foReveal, r), "Reveal Rectangle"); break;
-    case tcHideRect: ChangeFog(m.View.Level, TFogArea::Rectangle(foHide, r), "Hide Rectangle"); break;
-    case tcShowArea: ShowArea(r, m.View.Level); break;
-    default: break;
+    case tcRevealRect:
+        ChangeFog(m.View.Level, TFogArea::Rectangle(foReveal, r), "Reveal Rectangle");
+        break;
+    case tcHideRect:
+        ChangeFog(m.View.Level, TFogArea::Rectangle(foHide, r), "Hide Rectangle");
+        break;
+    case tcShowArea:
+        ShowArea(r, m.View.Level);
+        break;
+    default:
+        break;
     }
 }
 

@@ -1,8 +1,8 @@
 #include "player/PlayerControl.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QActionGroup>
+#include <QApplication>
 #include <QColorDialog>
 #include <QGuiApplication>
 #include <QMenu>
@@ -30,7 +30,9 @@ namespace {
 const QColor kDimming(0, 0, 0, 110);
 const QColor kPinnedFrame(255, 170, 0);
 
-int32_t Clamp32(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
+int32_t Clamp32(int64_t v) {
+    return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+}
 } // namespace
 
 struct TPlayerControl::FogKeeper {
@@ -69,7 +71,9 @@ TPlayerControl::~TPlayerControl() {
     delete display_.data();
 }
 
-const TFog& TPlayerControl::Fog() const { return fog_->Fog; }
+const TFog& TPlayerControl::Fog() const {
+    return fog_->Fog;
+}
 
 // --- Menu ---
 
@@ -98,7 +102,8 @@ QMenu* TPlayerControl::CreateMenu(QWidget* parent) {
         };
         add("&Window", "", !settings_.FullScreen);
         for (QScreen* s : QGuiApplication::screens())
-            add(s->name(), s->name().toStdString(), settings_.FullScreen && s->name().toStdString() == settings_.Screen);
+            add(s->name(), s->name().toStdString(),
+                settings_.FullScreen && s->name().toStdString() == settings_.Screen);
     });
     QAction* colour = menu->addAction("Fog &Colour...");
     colour->setObjectName("FogColour1");
@@ -138,8 +143,10 @@ void TPlayerControl::UpdateActions() {
 // --- The display ---
 
 void TPlayerControl::TogglePlayerDisplay() {
-    if (display_ && display_->isVisible()) CloseDisplay();
-    else OpenDisplay();
+    if (display_ && display_->isVisible())
+        CloseDisplay();
+    else
+        OpenDisplay();
 }
 
 void TPlayerControl::OpenDisplay() {
@@ -271,7 +278,8 @@ void TPlayerControl::SyncDisplay() {
         // A new size keeps the scale per pixel and the top-left corner, as a map window does.
         const int s = std::max(display_->width(), display_->height());
         if (v.ScaleNum != s && v.ScaleNum > 0) {
-            v.ScaleDen = std::max<int32_t>(1, Clamp32(MulDivRound(static_cast<uint32_t>(v.ScaleDen), s, v.ScaleNum)));
+            v.ScaleDen =
+                std::max<int32_t>(1, Clamp32(MulDivRound(static_cast<uint32_t>(v.ScaleDen), s, v.ScaleNum)));
             v.ScaleNum = s;
             settings_.PinnedView = v;
         }
@@ -303,7 +311,8 @@ void TPlayerControl::HideAll() {
     Commit(level, std::move(before), "Hide All", {0, 0, WorldMax, WorldMax});
 }
 
-void TPlayerControl::Commit(int level, TFogAreas before, const std::string& stepName, const TLongRect& bounds) {
+void TPlayerControl::Commit(int level, TFogAreas before, const std::string& stepName,
+                            const TLongRect& bounds) {
     if (fog_->Fog.Areas(level) == before) return;
     if (THistory* history = host_.MapHost().History()) {
         THistoryStep step(history, stepName);
@@ -329,7 +338,8 @@ void TPlayerControl::PinnedAreaChanged() {
 // --- Over the map windows ---
 
 TLongRect TPlayerControl::WorldRectOf(TMapper& m, const ScreenRect& r) const {
-    const TLongPoint a = m.ScreenToWorld(r.Left - 1, r.Top - 1), b = m.ScreenToWorld(r.Right + 1, r.Bottom + 1);
+    const TLongPoint a = m.ScreenToWorld(r.Left - 1, r.Top - 1),
+                     b = m.ScreenToWorld(r.Right + 1, r.Bottom + 1);
     return {a.X, a.Y, b.X, b.Y};
 }
 
@@ -354,7 +364,8 @@ void TPlayerControl::PaintOver(TMapper& m, Canvas& canvas, const ScreenRect& rec
     }
     if (settings_.Pinned && display_ && display_->isVisible() && display_->View().Level == m.View.Level) {
         const TViewTransform& v = display_->View();
-        const TLongPoint tl = ScreenToWorld(v, 0, 0), br = ScreenToWorld(v, display_->width(), display_->height());
+        const TLongPoint tl = ScreenToWorld(v, 0, 0),
+                         br = ScreenToWorld(v, display_->width(), display_->height());
         QPainter p(&image->Image());
         p.setClipRect(q);
         p.setPen(QPen(kPinnedFrame, 2, Qt::DashLine));

@@ -48,14 +48,17 @@ TPlayerDisplay::TPlayerDisplay(TMapHost& host, const TFog* fog, QWidget* parent)
 TPlayerDisplay::~TPlayerDisplay() = default;
 
 void TPlayerDisplay::ShowView(const TViewTransform& view, const TDisplayedLayers& layers, int8_t extraLevel) {
-    if (painter_->View == view && painter_->DisplayedLayers == layers && painter_->ExtraLevel == extraLevel) return;
+    if (painter_->View == view && painter_->DisplayedLayers == layers && painter_->ExtraLevel == extraLevel)
+        return;
     painter_->View = view;
     painter_->DisplayedLayers = layers;
     painter_->ExtraLevel = extraLevel;
     InvalidateAll();
 }
 
-const TViewTransform& TPlayerDisplay::View() const { return painter_->View; }
+const TViewTransform& TPlayerDisplay::View() const {
+    return painter_->View;
+}
 
 void TPlayerDisplay::SetGridShown(bool on) {
     if (grid_ == on) return;
@@ -69,9 +72,13 @@ void TPlayerDisplay::SetFogColour(TColorRef32 colour) {
     InvalidateAll();
 }
 
-void TPlayerDisplay::InvalidateWorld(const TLongRect& r) { Invalidate(AreaOnScreen(r, View())); }
+void TPlayerDisplay::InvalidateWorld(const TLongRect& r) {
+    Invalidate(AreaOnScreen(r, View()));
+}
 
-void TPlayerDisplay::InvalidateAll() { Invalidate(rect()); }
+void TPlayerDisplay::InvalidateAll() {
+    Invalidate(rect());
+}
 
 void TPlayerDisplay::Invalidate(const QRect& r) {
     const QRect q = r.intersected(rect());

@@ -24,7 +24,9 @@ void WriteView(ByteWriter& w, const TViewTransform& v) {
     w.I8(v.Level);
 }
 
-[[noreturn]] void Damaged(const std::string& why) { throw EPlayerFileDamaged(why); }
+[[noreturn]] void Damaged(const std::string& why) {
+    throw EPlayerFileDamaged(why);
+}
 
 void Check(bool ok, const char* why) {
     if (!ok) Damaged(why);
@@ -50,7 +52,8 @@ TFogArea ReadArea(ByteReader& r) {
     a.Op = static_cast<TFogOp>(op);
     a.Shape = static_cast<TFogShape>(shape);
     const uint16_t n = r.U16();
-    Check(shape == fsRectangle ? n == 2 : n >= 3 && n <= TFog::MaxCorners, "an area has a wrong number of corners");
+    Check(shape == fsRectangle ? n == 2 : n >= 3 && n <= TFog::MaxCorners,
+          "an area has a wrong number of corners");
     Check(r.Left() >= size_t(n) * 8, "the file ends inside an area");
     a.Points.resize(n);
     for (TLongPoint& p : a.Points) {
@@ -68,8 +71,8 @@ std::vector<uint8_t> EncodePlayerFile(const TPlayerFile& file) {
     ByteWriter w;
     w.Raw(kSignature, 4);
     w.U16(kVersion);
-    w.U8(static_cast<uint8_t>((d.Open ? kOpen : 0) | (d.Pinned ? kPinned : 0) | (d.FullScreen ? kFullScreen : 0) |
-                              (d.GridShown ? kGridShown : 0)));
+    w.U8(static_cast<uint8_t>((d.Open ? kOpen : 0) | (d.Pinned ? kPinned : 0) |
+                              (d.FullScreen ? kFullScreen : 0) | (d.GridShown ? kGridShown : 0)));
     w.I32(d.FogColour);
     WriteView(w, d.PinnedView);
     w.I32(d.Left);

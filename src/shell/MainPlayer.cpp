@@ -24,14 +24,17 @@ class PlayerHost final : public TPlayerHost {
 void TMainForm::CreatePlayerDisplay() {
     playerHost_ = std::make_unique<PlayerHost>(*this);
     player_ = std::make_unique<TPlayerControl>(*playerHost_);
-    connect(player_.get(), &TPlayerControl::DisplayShownChanged, this,
-            [this](bool shown) {
-                if (QAction* item = Item("PlayerDisplay1")) item->setChecked(shown);
-            });
+    connect(player_.get(), &TPlayerControl::DisplayShownChanged, this, [this](bool shown) {
+        if (QAction* item = Item("PlayerDisplay1")) item->setChecked(shown);
+    });
 }
 
-TMapExtension* TMainForm::MapExtension() { return player_.get(); }
+TMapExtension* TMainForm::MapExtension() {
+    return player_.get();
+}
 
-void TMainForm::PlayerDisplay1Click() { player_->TogglePlayerDisplay(); }
+void TMainForm::PlayerDisplay1Click() {
+    player_->TogglePlayerDisplay();
+}
 
 } // namespace tsy

@@ -26,16 +26,19 @@ TPlayerFile Sample() {
 }
 
 std::vector<uint8_t> SampleBytes() {
-    return {'T', 'F', 'O', 'G', 1, 0,  // signature, version
-            0x05,                      // open, full screen
-            0x33, 0x22, 0x11, 0x00,    // fog colour
-            0x80, 0x07, 0, 0, 0x88, 0x13, 0, 0, 100, 0, 0, 0, 200, 0, 0, 0, 0xFE, // pinned view
-            10, 0, 0, 0, 20, 0, 0, 0, 0x20, 0x03, 0, 0, 0x58, 0x02, 0, 0,        // window
-            2, 'T', 'V',                                                          // screen
-            1, 0,                                                                 // one level
-            0xFE, 2, 0,                                                           // level -2, two areas
-            1, 0, 2, 0, 100, 0, 0, 0, 200, 0, 0, 0, 0x2C, 1, 0, 0, 0x90, 1, 0, 0, // reveal rectangle
-            0, 1, 3, 0, 1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0, 4, 0, 0, 0, 5, 0, 0, 0, 6, 0, 0, 0};
+    return {
+        'T',  'F',  'O',  'G',  1,    0, // signature, version
+        0x05,                            // open, full screen
+        0x33, 0x22, 0x11, 0x00,          // fog colour
+        0x80, 0x07, 0,    0,    0x88, 0x13, 0, 0, 100,  0,    0, 0, 200,  0,    0, 0, 0xFE, // pinned view
+        10,   0,    0,    0,    20,   0,    0, 0, 0x20, 0x03, 0, 0, 0x58, 0x02, 0, 0,       // window
+        2,    'T',  'V',                                                                    // screen
+        1,    0,                                                                            // one level
+        0xFE, 2,    0, // level -2, two areas
+        1,    0,    2,    0,    100,  0,    0, 0, 200,  0,    0, 0, 0x2C, 1,    0, 0, 0x90, 1, 0, 0, // reveal
+                                                                                                     // rectangle
+        0,    1,    3,    0,    1,    0,    0, 0, 2,    0,    0, 0, 3,    0,    0, 0, 4,    0, 0, 0, 5,
+        0,    0,    0,    6,    0,    0,    0};
 }
 
 TEST(PlayerFile, IsWrittenByteForByteAndReadsBack) {
@@ -61,8 +64,8 @@ TEST(PlayerFile, LivesBesideTheWorldUnderAnyCaseOfItsExtension) {
 TEST(PlayerFile, DamagedFilesAreReportedWithWhatIsWrong) {
     struct Case {
         const char* what;
-        size_t at;                 // byte changed, or the length cut to
-        int value;                 // -1: cut
+        size_t at; // byte changed, or the length cut to
+        int value; // -1: cut
         const char* message;
     } cases[] = {
         {"another file's signature", 0, 'X', "it is not a player display file"},

@@ -25,7 +25,8 @@ int CountColour(const QImage& img, TColorRef32 c) {
     const QRgb want = ToQColor(c).rgb();
     int n = 0;
     for (int y = 0; y < img.height(); ++y)
-        for (int x = 0; x < img.width(); ++x) n += (img.pixel(x, y) & 0xFFFFFF) == (want & 0xFFFFFF);
+        for (int x = 0; x < img.width(); ++x)
+            n += (img.pixel(x, y) & 0xFFFFFF) == (want & 0xFFFFFF);
     return n;
 }
 
@@ -104,7 +105,9 @@ TEST_F(PlayerDisplayTest, ShowsThePlayerViewOfItsMapWindowWithoutGMOnlyObjectsOr
     EXPECT_TRUE(d.windowFlags() & Qt::WindowDoesNotAcceptFocus);
     EXPECT_TRUE(d.isWindow());
     EXPECT_FALSE(d.testAttribute(Qt::WA_QuitOnClose)); // leaving the main window ends the program
-    EXPECT_EQ(QApplication::activeWindow(), active) << QApplication::activeWindow()->objectName().toStdString() << " after " << active->objectName().toStdString();
+    EXPECT_EQ(QApplication::activeWindow(), active)
+        << QApplication::activeWindow()->objectName().toStdString() << " after "
+        << active->objectName().toStdString();
     EXPECT_TRUE(form->Item("PlayerDisplay1")->isChecked());
     EXPECT_EQ(form->Player().Followed(), a);
     // Everything starts hidden from the players.
@@ -237,8 +240,9 @@ TEST_F(PlayerDisplayTest, ItsViewGridAndFogComeBackWithTheWorldAndADamagedFileIs
     WriteFileBytes(File("keep.FOG"), "TFOG\x01");
     form->OpenWorld(File("keep.wld"));
     ASSERT_EQ(ui.Texts().size(), 1u);
-    EXPECT_EQ(ui.Texts()[0], "The player display file keep.FOG is damaged: the file ends early. The world opens "
-                             "without its fog and player display.");
+    EXPECT_EQ(ui.Texts()[0],
+              "The player display file keep.FOG is damaged: the file ends early. The world opens "
+              "without its fog and player display.");
     EXPECT_EQ(Maps().size(), 1u);
     EXPECT_FALSE(form->Player().Display()->isVisible());
 }

@@ -29,7 +29,8 @@ int Run(const std::vector<std::string>& args) {
     }
     const TPlayerDisplaySettings& d = f.Display;
     std::printf("fog %s\n", args[0].c_str());
-    std::printf("display open %d pinned %d full-screen %d grid %d\n", d.Open, d.Pinned, d.FullScreen, d.GridShown);
+    std::printf("display open %d pinned %d full-screen %d grid %d\n", d.Open, d.Pinned, d.FullScreen,
+                d.GridShown);
     std::printf("fog-colour %s\n", Color(d.FogColour).c_str());
     const TViewTransform& v = d.PinnedView;
     std::printf("pinned-view %d %d %d %d level %d\n", v.ScaleNum, v.ScaleDen, v.OriginX, v.OriginY, v.Level);
