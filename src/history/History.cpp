@@ -26,7 +26,7 @@ std::string NormalPath(const std::string& file) {
 THistory::THistory(size_t depth) : Depth(std::max<size_t>(depth, 1)) {}
 
 void THistory::BeginStep(const std::string& name) {
-    if (OpenDepth++ == 0) Open = Step{name, {}, {}};
+    if (OpenDepth++ == 0) Open = Step{name, {}, {}, {}};
 }
 
 void THistory::EndStep() {
@@ -34,7 +34,7 @@ void THistory::EndStep() {
     Step step = std::move(Open);
     Open = Step{};
     RefreshStamps(step.Files);
-    if (step.Patches.empty()) return;
+    if (step.Patches.empty() && step.Actions.empty()) return;
     Steps.resize(Done);
     Steps.push_back(std::move(step));
     if (Steps.size() > Depth) Steps.pop_front();
@@ -98,14 +98,19 @@ void THistory::Apply(const Step& step, bool undo) {
         s->Seek(p.Pos);
         s->Write(p.Bytes.data() + (undo ? 0 : p.Len), p.Len);
     };
-    if (undo)
+    if (undo) {
+        for (auto a = step.Actions.rbegin(); a != step.Actions.rend(); ++a)
+            (*a)->Apply(true);
         std::for_each(step.Patches.rbegin(), step.Patches.rend(), write);
-    else
+    } else {
         std::for_each(step.Patches.begin(), step.Patches.end(), write);
+        for (const auto& a : step.Actions)
+            a->Apply(false);
+    }
 }
 
 void THistory::Clear() {
-    Open = Step{Open.Name, {}, {}};
+    Open = Step{Open.Name, {}, {}, {}};
     Steps.clear();
     Done = 0;
     Files.clear();
@@ -165,7 +170,7 @@ size_t THistory::HeldBytes() const {
     size_t bytes = sizeof(*this);
     for (const Step& s : Steps) {
         bytes += sizeof(Step) + s.Name.capacity() + s.Files.capacity() * sizeof(uint32_t) +
-                 s.Patches.capacity() * sizeof(Patch);
+                 s.Patches.capacity() * sizeof(Patch) + s.Actions.capacity() * sizeof(THistoryAction*);
         for (const Patch& p : s.Patches)
             bytes += p.Bytes.capacity();
     }
@@ -184,6 +189,10 @@ void THistory::Rewritten(const std::string& file, int64_t pos, const uint8_t* be
     const uint32_t f = FileIndex(file);
     Touch(Open.Files, f);
     AddPatches(f, pos, before, after, n);
+}
+
+void THistory::Record(std::shared_ptr<THistoryAction> action) {
+    if (InStep() && action) Open.Actions.push_back(std::move(action));
 }
 
 void THistory::AddPatches(uint32_t file, int64_t pos, const uint8_t* before, const uint8_t* after, size_t n) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,14 @@ struct THistoryResult {
     bool Done = false;
     std::string Refusal;            // why nothing was written; empty when there was nothing to do
     std::vector<std::string> Files; // the files written
+};
+
+// A change of the history that is not a file write (the fog the players see): it has
+// happened when it is recorded, and takes itself back and does itself again.
+class THistoryAction {
+  public:
+    virtual ~THistoryAction() = default;
+    virtual void Apply(bool undo) = 0;
 };
 
 class THistory : public TChangeRecorder {
@@ -61,6 +70,8 @@ class THistory : public TChangeRecorder {
     // A write outside a step cannot be taken back: the history of that file is dropped.
     void Rewritten(const std::string& file, int64_t pos, const uint8_t* before, const uint8_t* after,
                    size_t n) override;
+    // A change already made, part of the open step; outside a step it is not kept.
+    void Record(std::shared_ptr<THistoryAction> action);
 
   private:
     struct Stamp {
@@ -82,6 +93,7 @@ class THistory : public TChangeRecorder {
     struct Step {
         std::string Name;
         std::vector<Patch> Patches;
+        std::vector<std::shared_ptr<THistoryAction>> Actions; // after the patches when done
         std::vector<uint32_t> Files; // sorted, each once
     };
 

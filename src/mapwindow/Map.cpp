@@ -18,6 +18,7 @@
 #include <cstring>
 
 #include "controls/FramePlacement.h"
+#include "mapwindow/MapExtension.h"
 #include "mapwindow/MapHost.h"
 #include "platform/qt/Application.h"
 #include "platform/qt/ImageCanvas.h"
@@ -165,6 +166,7 @@ void TMapper::CreateMenus() {
     importAct_->setEnabled(false);
     CreateLevelItems();
     CreateCommandMenus();
+    if (TMapExtension* x = host_.MapExtension()) x->AddViewItems(*this, viewMenu_);
 }
 
 std::vector<std::pair<int, QMenu*>> TMapper::Menus() const {
@@ -194,6 +196,7 @@ void TMapper::InvalidateScreenRect(const ScreenRect& r, bool updateNow) {
     if (!q.isEmpty()) {
         pending_ += q;
         update(q);
+        if (TMapExtension* x = host_.MapExtension()) x->Invalidated(*this, r);
     }
     if (updateNow) {
         RepaintPending();
@@ -239,6 +242,7 @@ void TMapper::RepaintPending() {
         // A region that fails (a damaged layer file) does not keep the others from showing.
         try {
             PaintMap(c, r, true);
+            if (TMapExtension* x = host_.MapExtension()) x->PaintOver(*this, c, r);
         } catch (...) {
             if (!failure) failure = std::current_exception();
         }
@@ -309,6 +313,10 @@ void TMapper::ShiftMapArea(int dx, int dy) {
     if (dy < 0) strip += QRect(0, h + dy, w, -dy);
     pending_ += strip;
     update(QRect(0, 0, w, h));
+    if (TMapExtension* x = host_.MapExtension()) {
+        const QRect b = strip.boundingRect();
+        x->Invalidated(*this, {b.left(), b.top(), b.right() + 1, b.bottom() + 1});
+    }
 }
 
 // --- Events ---
@@ -482,7 +490,15 @@ void TMapper::closeEvent(QCloseEvent* e) {
 
 // --- Input: mouse and keys are in MapTools.cpp ---
 
-void TMapper::FormDblClick() { FollowLinks(); }
+void TMapper::FormDblClick() {
+    if (TMapExtension* x = ExtensionTool()) return x->DoubleClick(*this);
+    FollowLinks();
+}
+
+TMapExtension* TMapper::ExtensionTool() const {
+    TMapExtension* x = host_.MapExtension();
+    return x && x->HandlesTool(tools::Tool) ? x : nullptr;
+}
 
 // --- Placement ---
 

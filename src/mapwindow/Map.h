@@ -33,6 +33,7 @@ namespace tsy {
 
 class ImageCanvas;
 class PrintJob;
+class TMapExtension;
 class TMapHost;
 class TMapLayer;
 class Tworld;
@@ -555,6 +556,8 @@ class TMapper : public QWidget, public TWorldWindow, public TMapWindowSurface {
     // when the items are disabled (the keys then reach the window).
     void CreateUndoItems(QMenu* edit);
     bool UndoKey(const QKeyEvent& e);
+    // The host's map extension when the current tool is one of its own.
+    TMapExtension* ExtensionTool() const;
     QAction* undoAct_ = nullptr;
     QAction* redoAct_ = nullptr;
 

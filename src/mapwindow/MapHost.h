@@ -12,6 +12,7 @@ namespace tsy {
 
 class THistory;
 class TLinkObj;
+class TMapExtension;
 class TMapper;
 class Tworld;
 class TStylePaletteLink;
@@ -85,6 +86,11 @@ class TMapHost {
     // Undoes (or redoes) the world's last step wherever it was made: pending node edits are
     // saved first, and every window drops its selection in the layers written and repaints.
     virtual void TakeBackStep(bool /*redo*/) {}
+
+    // --- Player display ---
+    // The fog tools, the marks drawn over the map and the word of its changes; nullptr
+    // while nothing lies over the map windows.
+    virtual TMapExtension* MapExtension() { return nullptr; }
 
     // The open map windows and note windows, front-most first.
     virtual std::vector<TMapper*> OpenMapWindows() { return {}; }

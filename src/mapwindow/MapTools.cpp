@@ -7,6 +7,7 @@
 #include "history/History.h"
 #include "mapstore/MapDatabase.h"
 #include "mapwindow/Map.h"
+#include "mapwindow/MapExtension.h"
 #include "mapwindow/MapHost.h"
 #include "mapwindow/ToolState.h"
 #include "platform/System.h"
@@ -112,6 +113,7 @@ void TMapper::ShowGestureDistance(bool wholePath) {
 // --- Mouse ---
 
 void TMapper::FormMouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+    if (TMapExtension* ext = ExtensionTool()) return ext->MouseDown(*this, button, shift, x, y);
     const TToolCode tool = tools::Tool;
     const bool right = button == TMouseButton::mbRight || (shift & ssRight);
     if (PopupArmed && right && NodeMode() != nmExtend) {
@@ -172,6 +174,7 @@ void TMapper::CollectPoint(TMouseButton button, TShiftState shift) {
 void TMapper::FormMouseMove(TShiftState shift, int x, int y) {
     if (x >= 0 && y >= 0 && x < MapWidth() && y < MapHeight()) ShowCursor(x, y);
     CrossAt(shift, x, y);
+    if (TMapExtension* ext = ExtensionTool()) return ext->MouseMove(*this, shift, x, y);
     const TToolCode tool = tools::Tool;
     if (!ToolActive && tool != tcNode) return;
     switch (tool) {
@@ -228,8 +231,9 @@ void TMapper::CollectMove(TShiftState shift, int x, int y) {
     }
 }
 
-void TMapper::FormMouseUp(TMouseButton, TShiftState shift, int x, int y) {
+void TMapper::FormMouseUp(TMouseButton button, TShiftState shift, int x, int y) {
     CrossAt(shift, x, y);
+    if (TMapExtension* ext = ExtensionTool()) return ext->MouseUp(*this, button, shift, x, y);
     switch (tools::Tool) {
     case tcSelect:
         if (Selected && ToolActive && Manhattan(LastPt, AnchorPt) > 1) {

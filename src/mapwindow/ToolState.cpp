@@ -32,7 +32,7 @@ bool IsPointTool(TToolCode tool) {
     case tcZoomIn:
     case tcZoomOut:
     case tcCentre: return false;
-    default: return true;
+    default: return !IsFogTool(tool);
     }
 }
 

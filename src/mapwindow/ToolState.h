@@ -25,8 +25,16 @@ enum TToolCode : uint8_t {
     tcRectangle = 9,
     tcDistance = 10,
     tcMarker = 11,
+    // The fog of war and the player display's area; the map extension handles them.
+    tcRevealRect = 12,
+    tcRevealPolygon = 13,
+    tcHideRect = 14,
+    tcHidePolygon = 15,
+    tcRevealObject = 16,
+    tcShowArea = 17,
 };
-constexpr int ToolCount = 12;
+constexpr int ToolCount = 18;
+constexpr bool IsFogTool(TToolCode tool) { return tool >= tcRevealRect && tool <= tcShowArea; }
 
 // The screen points the line, polygon, distance and node tools collect; at most one exists.
 class TToolVar {

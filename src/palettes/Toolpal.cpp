@@ -17,16 +17,53 @@ namespace tsy {
 
 namespace {
 
-// Buttons in two rows of six, top row first.
+// Buttons in rows of six, top row first; the fog tools and the players' area below.
 constexpr std::array<TToolCode, ToolCount> kLayout = {
-    tcSelect, tcZoomIn, tcZoomOut, tcCentre, tcNode,      tcDistance,
-    tcLabel,  tcSymbol, tcLine,    tcPolygon, tcRectangle, tcMarker,
+    tcSelect,     tcZoomIn,        tcZoomOut,  tcCentre,      tcNode,         tcDistance,
+    tcLabel,      tcSymbol,        tcLine,     tcPolygon,     tcRectangle,    tcMarker,
+    tcRevealRect, tcRevealPolygon, tcHideRect, tcHidePolygon, tcRevealObject, tcShowArea,
 };
+constexpr int kRows = ToolCount / 6;
 
 constexpr int kPicture = 19;
 
 bool EditsDrawingLayer(TToolCode t) {
     return t == tcNode || t == tcLabel || t == tcSymbol || t == tcLine || t == tcPolygon || t == tcRectangle;
+}
+
+// Fog as a grey cloud; the area revealed (clear) or hidden (cloud over it) is its shape.
+void DrawFogTool(QPainter& p, TToolCode tool) {
+    const bool reveal = tool == tcRevealRect || tool == tcRevealPolygon || tool == tcRevealObject;
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(110, 110, 120));
+    p.drawRoundedRect(QRectF(0.5, 0.5, 18, 18), 3, 3);
+    QPainterPath shape;
+    if (tool == tcRevealRect || tool == tcHideRect) {
+        shape.addRect(QRectF(4, 5, 11, 9));
+    } else if (tool == tcRevealObject) {
+        shape.addRect(QRectF(3, 4, 13, 11));
+    } else {
+        const QPointF pts[5] = {{3.5, 8}, {9.5, 3}, {16, 7}, {14, 16}, {5, 15}};
+        shape.addPolygon(QPolygonF(QList<QPointF>(pts, pts + 5)));
+        shape.closeSubpath();
+    }
+    p.setBrush(reveal ? QColor(250, 245, 225) : QColor(40, 40, 48));
+    p.setPen(QPen(reveal ? QColor(200, 150, 0) : Qt::white, 1.2));
+    p.drawPath(shape);
+    if (tool == tcRevealObject) {
+        QPainterPath arrow;
+        arrow.moveTo(8, 6);
+        arrow.lineTo(8, 16);
+        arrow.lineTo(10.5, 13.5);
+        arrow.lineTo(12.5, 17.5);
+        arrow.lineTo(14, 16.8);
+        arrow.lineTo(12, 12.8);
+        arrow.lineTo(15.5, 12.8);
+        arrow.closeSubpath();
+        p.setPen(QPen(Qt::black, 1));
+        p.setBrush(Qt::white);
+        p.drawPath(arrow);
+    }
 }
 
 void DrawMagnifier(QPainter& p, bool plus) {
@@ -56,6 +93,12 @@ QString TTools::HintOf(TToolCode tool) {
     case tcRectangle: return "Draw Rectangle";
     case tcDistance: return "Measure distance";
     case tcMarker: return "Draw marker";
+    case tcRevealRect: return "Reveal a rectangle to the players";
+    case tcRevealPolygon: return "Reveal a polygon to the players";
+    case tcHideRect: return "Hide a rectangle from the players";
+    case tcHidePolygon: return "Hide a polygon from the players";
+    case tcRevealObject: return "Reveal the room under the pointer to the players";
+    case tcShowArea: return "Show this area on the player display";
     }
     return {};
 }
@@ -162,6 +205,22 @@ QPixmap TTools::PictureOf(TToolCode tool) {
         p.drawPath(flag);
         break;
     }
+    case tcRevealRect:
+    case tcRevealPolygon:
+    case tcHideRect:
+    case tcHidePolygon:
+    case tcRevealObject: DrawFogTool(p, tool); break;
+    case tcShowArea:
+        p.setPen(QPen(Qt::black, 1.2));
+        p.setBrush(QColor(60, 60, 70));
+        p.drawRoundedRect(QRectF(1.5, 3.5, 16, 11), 1.5, 1.5);
+        p.setPen(QPen(QColor(255, 190, 0), 1.5, Qt::DashLine));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(QRectF(4.5, 6, 10, 6));
+        p.setPen(QPen(Qt::black, 1.5));
+        p.drawLine(QPointF(9.5, 14.5), QPointF(9.5, 17.5));
+        p.drawLine(QPointF(5.5, 17.5), QPointF(13.5, 17.5));
+        break;
     }
     p.end();
     return QPixmap::fromImage(img);
@@ -210,10 +269,12 @@ TTools::TTools(TToolsHost& host, QWidget* parent) : TLilTitle(parent), host_(hos
     MarkerButton = buttons_[tcMarker];
     const char* names[ToolCount] = {"SelectButton",  "ZoomInButton",    "ZoomOutButton",  "NodeButton",
                                     "SymbolButton",  "LabelButton",     "LineButton",     "PolygonButton",
-                                    "CentreButton",  "RectangleButton", "DistanceButton", "MarkerButton"};
+                                    "CentreButton",  "RectangleButton", "DistanceButton", "MarkerButton",
+                                    "RevealRectButton", "RevealPolygonButton", "HideRectButton",
+                                    "HidePolygonButton", "RevealObjectButton", "ShowAreaButton"};
     for (int t = 0; t < ToolCount; ++t) buttons_[t]->setObjectName(names[t]);
 
-    SetClientSize(6 * ButtonSize, 2 * ButtonSize);
+    SetClientSize(6 * ButtonSize, kRows * ButtonSize);
     tools::ResetToolState();
     SelectButton->setChecked(true);
 }

@@ -141,6 +141,27 @@ bool SameEntry(const std::string& a, const std::string& b) {
 
 bool SameFile(const std::string& a, const std::string& b) { return a == b || SameEntry(a, b); }
 
+void WriteWholeFile(const std::string& path, const void* data, size_t n) {
+    const std::string target = ReplaceTarget(path);
+    const std::string dir = FilePath(target);
+    std::string temp;
+    try {
+        temp = MakeTemp("TSY", dir.empty() ? "." : dir);
+    } catch (const EFOpenError&) {
+        throw EFOpenError::Create(path);
+    }
+    try {
+        {
+            FileStream f(temp, FileStream::Mode::Create);
+            f.Write(data, n);
+        }
+        if (!ReplaceFile(temp, target)) throw EStreamError::Write();
+    } catch (...) {
+        Delete(temp);
+        throw;
+    }
+}
+
 bool CreateWholeFile(const std::string& path, const void* data, size_t n) {
     const std::string dir = FilePath(path);
     std::string temp;

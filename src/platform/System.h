@@ -75,6 +75,9 @@ bool CreateWholeFile(const std::string& path, const void* data, size_t n);
 // replaces target atomically, and the folder's new entry reaches the disk too. False when temp
 // cannot take target's place; target is then as it was.
 bool ReplaceFile(const std::string& temp, const std::string& target);
+// Writes a whole small file so that it is either the old file or the new one after any stop:
+// through a temporary file beside the target (a link is written through) that then replaces it.
+void WriteWholeFile(const std::string& path, const void* data, size_t n);
 
 // "dir/name.ext" -> "name.ext"; the last ':', '\' or '/' ends the folder part.
 std::string FileName(const std::string& path);

@@ -14,6 +14,8 @@
 #include "links/LinkDatabase.h"
 #include "mapwindow/Map.h"
 #include "notes/MDIEdit.h"
+#include "player/PlayerControl.h"
+#include "player/PlayerHost.h"
 #include "platform/Errors.h"
 #include "platform/qt/Application.h"
 #include "platform/qt/Colors.h"
@@ -61,6 +63,7 @@ TMainForm::TMainForm(QWidget* parent)
         return OpenImageWindow(form, fileName);
     };
     Factory.PrintNote = PrintNoteWindow;
+    CreatePlayerDisplay();
     CreateCommands();
     resize(1024, 720);
 }

@@ -32,6 +32,8 @@ namespace tsy {
 
 class TFindInNotes;
 class TMapper;
+class TPlayerControl;
+class TPlayerHost;
 
 class TMainForm : public QMainWindow,
                   public TWorldWindowHost,
@@ -158,6 +160,11 @@ class TMainForm : public QMainWindow,
     THistory* History() override { return &history_; }
     void TakeBackStep(bool redo) override;
 
+    // --- Player display (MainPlayer.cpp) ---
+    TMapExtension* MapExtension() override;
+    TPlayerControl& Player() const { return *player_; }
+    void PlayerDisplay1Click();
+
     // --- Commands, each run inside the error guard when chosen ---
     void NewWorld1Click();
     void OpenWorld1Click();
@@ -240,6 +247,10 @@ class TMainForm : public QMainWindow,
     std::vector<QAction*> mapButtons_; // shown while a map window is active
     QPointer<QMdiSubWindow> mergedWith_;
     QPointer<TFindInNotes> findNotes_;
+    // MainPlayer.cpp
+    void CreatePlayerDisplay();
+    std::unique_ptr<TPlayerHost> playerHost_;
+    std::unique_ptr<TPlayerControl> player_;
 };
 
 } // namespace tsy

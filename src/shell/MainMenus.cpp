@@ -12,6 +12,7 @@
 #include "mapwindow/Map.h"
 #include "notes/MDIEdit.h"
 #include "platform/qt/Application.h"
+#include "player/PlayerControl.h"
 #include "shell/Main.h"
 #include "shell/MainState.h"
 #include "shell/SpeedBar.h"
@@ -108,6 +109,10 @@ void TMainForm::CreateCommands() {
     AddItem(window, "ArrangeAll1", "&Arrange All", "Arrange minimized windows", &TMainForm::ArrangeAll1Click);
     AddItem(window, "FindinNotes1", "&Find in Notes...", "Find notes by their words in every note layer",
             &TMainForm::FindinNotes1Click, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
+    AddItem(window, "PlayerDisplay1", "&Player Display", "Show the map to the players on a screen of their own",
+            &TMainForm::PlayerDisplay1Click, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P))
+        ->setCheckable(true);
+    window->addMenu(Player().CreateMenu(window));
     QMenu* newWindow = window->addMenu("New Window");
     newWindow->setObjectName("NewWindow1");
     newWindow->menuAction()->setObjectName("NewWindow1");
@@ -168,6 +173,8 @@ void TMainForm::CreateSpeedBar() {
         {"UndoBtn", TSpeedPicture::Undo, "Undo the last change", &TMainForm::UndoBtnClick, true},
         {"RedoBtn", TSpeedPicture::Redo, "Redo the change last undone", &TMainForm::RedoBtnClick, true},
         {"FindInNotesBtn", TSpeedPicture::FindInNotes, "Find in Notes|", &TMainForm::FindinNotes1Click, false},
+        {"PlayerDisplayBtn", TSpeedPicture::PlayerDisplay, "Player Display|", &TMainForm::PlayerDisplay1Click,
+         false},
         {"AboutBtn", TSpeedPicture::About, "About|", &TMainForm::About1Click, false},
     };
     for (const Button& b : buttons) {

@@ -3,6 +3,7 @@
 #include "links/LinkDatabase.h"
 #include "mapstore/MapObj.h"
 #include "platform/System.h"
+#include "player/PlayerFile.h"
 
 namespace tsy::shell {
 
@@ -31,8 +32,10 @@ void Reset() {
 }
 
 void DeleteTempWorldFiles() {
-    for (const TTempWorld& temp : TempWorldFiles)
+    for (const TTempWorld& temp : TempWorldFiles) {
         files::Delete(temp.File);
+        files::Delete(PlayerFileName(temp.File));
+    }
     TempWorldFiles.clear();
 }
 

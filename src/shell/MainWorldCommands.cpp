@@ -11,6 +11,8 @@
 #include "platform/System.h"
 #include "platform/qt/Application.h"
 #include "platform/qt/Printer.h"
+#include "player/PlayerControl.h"
+#include "player/PlayerFile.h"
 #include "shell/About1.h"
 #include "shell/Help.h"
 #include "shell/Layerdlg.h"
@@ -67,10 +69,12 @@ void TMainForm::OpenWorld(const std::string& fileName, bool* letGo) {
     if (letGo) *letGo = true;
     history_.Clear();
     UpdateDrawingTools();
+    player_->WorldOpened(shell::WorldFileName);
 }
 
 void TMainForm::SaveWorld(const std::string& fileName) {
     SaveWorldFile(fileName, world_, this);
+    player_->WorldSaved(fileName);
 }
 
 void TMainForm::NewWorld1Click() {
@@ -80,6 +84,7 @@ void TMainForm::NewWorld1Click() {
     history_.Clear();
     shell::WorldFileName.clear();
     UpdateDrawingTools();
+    player_->Reset();
 }
 
 void TMainForm::OpenWorld1Click() {
@@ -119,6 +124,7 @@ void TMainForm::PerformBackJump() {
     // names it any more.
     shell::TempWorldFiles.pop_back();
     files::Delete(temp.File);
+    files::Delete(PlayerFileName(temp.File));
 }
 
 void TMainForm::Print1Click() {

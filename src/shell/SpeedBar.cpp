@@ -195,6 +195,14 @@ void Draw(QPainter& p, TSpeedPicture which) {
         p.setPen(QPen(kInk, 2.5, Qt::SolidLine, Qt::RoundCap));
         p.drawLine(QPointF(15, 15), QPointF(18.5, 18.5));
         break;
+    case TSpeedPicture::PlayerDisplay:
+        p.setBrush(kGlobe);
+        p.drawRect(QRectF(1.5, 3.5, 17, 11));
+        p.drawLine(QPointF(10, 14.5), QPointF(10, 17.5));
+        p.drawLine(QPointF(6, 17.5), QPointF(14, 17.5));
+        p.setBrush(kPaper);
+        p.drawRect(QRectF(4.5, 6.5, 6, 5));
+        break;
     case TSpeedPicture::About:
         p.setBrush(kGlobe);
         p.drawEllipse(QPointF(10, 10), 8, 8);

@@ -20,6 +20,7 @@ enum class TSpeedPicture {
     Undo,
     Redo,
     FindInNotes,
+    PlayerDisplay,
     About,
 };
 

@@ -356,5 +356,52 @@ TEST_F(HistoryTest, AThousandStepsOverLongLinesHoldOnlyEntriesAndChangedBytes) {
     EXPECT_LT(held, 1000u * 300u); // one line's record alone is over 64,000 bytes
 }
 
+// A change held in memory: a counter the action moves from one value to another.
+struct CounterAction final : THistoryAction {
+    int& counter;
+    int before, after;
+    CounterAction(int& c, int b, int a) : counter(c), before(b), after(a) {}
+    void Apply(bool undo) override { counter = undo ? before : after; }
+};
+
+TEST_F(HistoryTest, ActionStepsUndoAndRedoBesideFileStepsAndOnlyInsideAStep) {
+    int counter = 0;
+    auto change = [&](int to, const char* name) {
+        THistoryStep step(&history, name);
+        history.Record(std::make_shared<CounterAction>(counter, counter, to));
+        counter = to;
+    };
+    change(1, "Reveal");
+    {
+        THistoryStep step(&history, "Add");
+        TMapDatabase db(layers[0]);
+        db.AddObject(*NewObject());
+    }
+    change(2, "Hide");
+    const LayerState withObject = Snap(layers[0]);
+    history.Record(std::make_shared<CounterAction>(counter, 2, 3)); // outside a step: not kept
+    ASSERT_EQ(history.StepCount(), 3u);
+
+    EXPECT_EQ(history.UndoName(), "Hide");
+    EXPECT_TRUE(history.Undo().Done);
+    EXPECT_EQ(counter, 1);
+    EXPECT_TRUE(history.Undo().Done); // the file step
+    EXPECT_TRUE(history.Undo().Done);
+    EXPECT_EQ(counter, 0);
+    EXPECT_FALSE(history.CanUndo());
+    EXPECT_TRUE(history.Redo().Done);
+    EXPECT_EQ(counter, 1);
+    EXPECT_TRUE(history.Redo().Done);
+    EXPECT_TRUE(history.Redo().Done);
+    EXPECT_EQ(counter, 2);
+    EXPECT_EQ(Snap(layers[0]), withObject);
+
+    // Forgetting a layer leaves the steps that wrote no file.
+    history.ForgetLayer(layers[0]);
+    EXPECT_EQ(history.StepCount(), 2u);
+    EXPECT_TRUE(history.Undo().Done);
+    EXPECT_EQ(counter, 1);
+}
+
 } // namespace
 } // namespace tsy

@@ -244,6 +244,26 @@ TEST(UtilOutput, ImportExportAndRescaleAGisFile) {
     EXPECT_NE(json.find("[ 2010.0, 3980.0 ]"), std::string::npos) << json;
 }
 
+TEST(UtilOutput, APlayerDisplayFilePrintsItsSettingsAndAreasAndADamagedOneExitsWithOne) {
+    test::TempDir dir;
+    test::WriteFileBytes(dir.File("keep.FOG"),
+                         std::string("TFOG\x01\x00\x03\x20\x30\x40\x00", 11) +
+                             std::string("\x80\x07\0\0\x88\x13\0\0\x64\0\0\0\xC8\0\0\0\x01", 17) +
+                             std::string("\x0A\0\0\0\x14\0\0\0\x20\x03\0\0\x58\x02\0\0", 16) + "\x02TV" +
+                             std::string("\x01\0\x01\x01\0\x01\x00\x02\x00", 9) +
+                             std::string("\x64\0\0\0\xC8\0\0\0\x2C\x01\0\0\x90\x01\0\0", 16));
+    const Result r = RunUtil(dir, {"fog", "keep.FOG"});
+    EXPECT_EQ(r.Status, 0) << r.Errors;
+    EXPECT_THAT(r.Lines, ElementsAre("fog keep.FOG", "display open 1 pinned 1 full-screen 0 grid 0",
+                                     "fog-colour 0x00403020", "pinned-view 1920 5000 100 200 level 1",
+                                     "window 10 20 800 600", "screen \"TV\"", "levels 1", "level 1 areas 1",
+                                     "  area 1 reveal rectangle corners 2: 100 200 300 400"));
+    test::WriteFileBytes(dir.File("cut.FOG"), test::ReadFileBytes(dir.File("keep.FOG")).substr(0, 60));
+    const Result cut = RunUtil(dir, {"fog", "cut.FOG"});
+    EXPECT_EQ(cut.Status, 1);
+    EXPECT_EQ(cut.Errors, "tessany-util: the file ends inside an area\ntessany-util: cut.FOG is damaged\n");
+}
+
 TEST(UtilOutput, WrongCommandLinesExitWithTwo) {
     test::TempDir dir;
     const std::vector<std::vector<std::string>> cases = {
@@ -269,6 +289,7 @@ TEST(UtilOutput, WrongCommandLinesExitWithTwo) {
         {"render", "a.wld", "b.png", "--size", "3"},
         {"rescale", "a.lym", "0"},
         {"rescale", "a.lym", "2", "--about", "1"},
+        {"fog"},
     };
     for (const auto& args : cases) {
         SCOPED_TRACE(args.empty() ? std::string("(none)") : args[0]);
