@@ -88,6 +88,12 @@ class TMainForm : public QMainWindow,
     void FindinNotes1Click();
     std::vector<std::string> NoteLayerFiles() override;
     TEditForm* ShowNote(const std::string& file, int32_t number) override;
+    void PresentNote(const std::string& file, uint16_t number) override;
+    int ChooseNarrowing(const std::string& caption, const std::string& prompt,
+                        const std::vector<std::string>& entries, int selected, int kept) override;
+    // Window > New Window > Note: a note window on a note layer of the world (chosen when
+    // there are several), showing its first note.
+    void Note1Click();
     void ShowFindInNotes(const std::string& words) override;
     // The Find in Notes window once it has been shown, or nullptr.
     TFindInNotes* FindInNotesWindow() const;

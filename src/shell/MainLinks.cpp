@@ -78,10 +78,7 @@ void TMainForm::FollowPendingLink() {
         break;
     }
     case lnkNote:
-        shell::NoteFileName = file;
-        shell::NoteNumber = link.Value;
-        shell::NewNoteMode = false;
-        ShowNoteWindow();
+        PresentNote(file, link.Value);
         break;
     case lnkView: {
         const TViewPlacement p = TargetView(link.Target);

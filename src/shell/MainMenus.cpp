@@ -115,7 +115,7 @@ void TMainForm::CreateCommands() {
     newWindow->menuAction()->setStatusTip("Open a new MDI window");
     newWindow->menuAction()->setEnabled(false);
     AddItem(newWindow, "Map1", "&Map", "", &TMainForm::Map1Click);
-    AddItem(newWindow, "Note1", "&Note", "", nullptr);
+    AddItem(newWindow, "Note1", "&Note", "", &TMainForm::Note1Click);
     windowListSeparator_ = window->addSeparator();
     connect(window, &QMenu::aboutToShow, this, &TMainForm::Window1Click);
 
@@ -198,6 +198,7 @@ void TMainForm::File1Click() {
 
 void TMainForm::Window1Click() {
     Item("NewWindow1")->setEnabled(world_.MapLayers.Count() > 0 || world_.OtherLayers.Count() > 0);
+    Item("Note1")->setEnabled(!NoteLayerFiles().empty());
     FillWindowList();
 }
 

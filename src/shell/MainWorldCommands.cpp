@@ -256,6 +256,17 @@ int TMainForm::ChooseFromList(const std::string& caption, const std::string& pro
     return dlg.SelectedIndex();
 }
 
+int TMainForm::ChooseNarrowing(const std::string& caption, const std::string& prompt,
+                               const std::vector<std::string>& entries, int selected, int kept) {
+    TLayerSelect dlg(caption, prompt, this);
+    for (const std::string& e : entries)
+        dlg.AddEntry(e);
+    dlg.SetCurrent(selected);
+    dlg.AddFilter(kept);
+    if (RunModal(dlg) != QDialog::Accepted) return -1;
+    return dlg.SelectedIndex();
+}
+
 void TMainForm::ShowHelpTopic(const std::string& id) {
     HelpTopic(id);
 }
