@@ -135,6 +135,18 @@ class TMainForm : public QMainWindow,
     void OpenWorld(const std::string& fileName, bool* letGo = nullptr);
     void SaveWorld(const std::string& fileName);
 
+    // --- The desk (MainDesk.cpp): Save World, the question before a changed world is
+    // dropped, the main window's size in the user's settings ---
+    void SaveWorld1Click();
+    // True when the world's layers, settings or window list differ from when it was last
+    // opened or saved.
+    bool WorldChanged() const;
+    // Offers to save a changed world; EAbort when the user cancels or the save did not happen.
+    void AskToSaveChangedWorld();
+    // The main window's size and maximised state from the user's settings, and back.
+    void RestoreFrameSettings();
+    void SaveFrameSettings() const;
+
     // --- Layers (MainLayerCommands.cpp) ---
     // Add Layer after its dialog: the extension of fileName, case ignored, decides.
     void AddLayerFile(const std::string& fileName);
@@ -226,6 +238,12 @@ class TMainForm : public QMainWindow,
     void FillWindowList();
     void DocumentChanged(QMdiSubWindow* frame);
 
+    // MainDesk.cpp
+    std::string DeskFingerprint() const;
+    void MarkWorldSaved();
+    // Moves a frame so that it is seen whole where it fits in the area, else from its top left.
+    void KeepFrameInside(QMdiSubWindow* frame);
+
     // MainLayerCommands.cpp
     void MapLayerInserted(int index);
     void MapLayerRemoved(int index);
@@ -246,6 +264,7 @@ class TMainForm : public QMainWindow,
     std::vector<QAction*> mapButtons_; // shown while a map window is active
     QPointer<QMdiSubWindow> mergedWith_;
     QPointer<TFindInNotes> findNotes_;
+    std::string savedDesk_; // DeskFingerprint() when the world was last opened or saved
 };
 
 } // namespace tsy

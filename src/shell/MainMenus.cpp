@@ -67,6 +67,8 @@ void TMainForm::CreateCommands() {
             &TMainForm::NewWorld1Click);
     AddItem(file, "OpenWorld1", "&Open World...", "Open an existing  world file",
             &TMainForm::OpenWorld1Click);
+    AddItem(file, "SaveWorld1", "Sa&ve World", "Save the world to its file", &TMainForm::SaveWorld1Click,
+            QKeySequence(Qt::CTRL | Qt::Key_S));
     AddItem(file, "SaveWorldAs1", "Save &World As...", "", &TMainForm::SaveWorldAs1Click);
     AddItem(file, "BackJump1", "&Back Jump", "Return to world view before the jump",
             &TMainForm::BackJump1Click, QKeySequence(Qt::CTRL | Qt::Key_B));
@@ -81,7 +83,7 @@ void TMainForm::CreateCommands() {
     AddItem(file, "PrintSetup1", "P&rint Setup...", "Change printer setup", &TMainForm::PrintSetup1Click);
     file->addSeparator();
     AddItem(file, "Exit1", "E&xit", "Exit this application", &TMainForm::Exit1Click);
-    for (const char* name : {"SaveWorldAs1", "BackJump1", "RemoveLayer1", "SaveLayerAs1", "Print1"})
+    for (const char* name : {"SaveWorld1", "SaveWorldAs1", "BackJump1", "RemoveLayer1", "SaveLayerAs1", "Print1"})
         Item(name)->setEnabled(false);
     connect(file, &QMenu::aboutToShow, this, &TMainForm::File1Click);
 
@@ -190,6 +192,7 @@ void TMainForm::CreateSpeedBar() {
 void TMainForm::File1Click() {
     const bool hasMapLayers = world_.MapLayers.Count() > 0;
     Item("RemoveLayer1")->setEnabled(hasMapLayers);
+    Item("SaveWorld1")->setEnabled(hasMapLayers);
     Item("SaveWorldAs1")->setEnabled(hasMapLayers);
     Item("SaveLayerAs1")->setEnabled(hasMapLayers);
     Item("Print1")->setEnabled(!mdi_->subWindowList().isEmpty());

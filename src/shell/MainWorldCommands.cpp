@@ -66,23 +66,31 @@ void TMainForm::OpenWorld(const std::string& fileName, bool* letGo) {
     }
     if (letGo) *letGo = true;
     history_.Clear();
+    // Windows placed on a larger screen than this one are brought into view.
+    for (QMdiSubWindow* frame : DocumentFrames())
+        KeepFrameInside(frame);
+    MarkWorldSaved();
     UpdateDrawingTools();
 }
 
 void TMainForm::SaveWorld(const std::string& fileName) {
     SaveWorldFile(fileName, world_, this);
+    MarkWorldSaved();
 }
 
 void TMainForm::NewWorld1Click() {
+    AskToSaveChangedWorld();
     // A window that refuses to close stops the command before anything is let go.
     CloseDocumentWindows();
     world_.Clear();
     history_.Clear();
     shell::WorldFileName.clear();
+    MarkWorldSaved();
     UpdateDrawingTools();
 }
 
 void TMainForm::OpenWorld1Click() {
+    AskToSaveChangedWorld();
     FileDialogSpec request;
     request.Title = "Open World";
     request.Filter = kWorldFilter;
@@ -112,6 +120,7 @@ void TMainForm::PerformBackJump() {
     if (shell::TempWorldFiles.empty()) return;
     const shell::TTempWorld temp = shell::TempWorldFiles.back();
     OpenWorld(temp.File);
+    if (temp.Changed) savedDesk_.clear();
     // The world is back under its own name, so that saving it updates the user's file.
     shell::WorldFileName = temp.WorldFileName;
     LayerSearchPath = temp.LayerSearchPath;
@@ -216,6 +225,9 @@ void TMainForm::RunFileCommand(TNoteFileCommand command) {
     case TNoteFileCommand::SaveWorldAs:
         run = &TMainForm::SaveWorldAs1Click;
         break;
+    case TNoteFileCommand::SaveWorld:
+        run = &TMainForm::SaveWorld1Click;
+        break;
     case TNoteFileCommand::AddLayer:
         run = &TMainForm::AddLayertoWorld1Click;
         break;
@@ -238,6 +250,7 @@ void TMainForm::RunFileCommand(TNoteFileCommand command) {
 
 bool TMainForm::FileCommandEnabled(TNoteFileCommand command) {
     switch (command) {
+    case TNoteFileCommand::SaveWorld:
     case TNoteFileCommand::SaveWorldAs:
     case TNoteFileCommand::RemoveLayer:
         return world_.MapLayers.Count() > 0;

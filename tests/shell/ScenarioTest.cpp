@@ -455,7 +455,9 @@ TEST_F(Scenario, EveryMenuItemWithItsDialogCancelled) {
             a->trigger();
             QCoreApplication::processEvents();
             for (const std::string& t : ui.Texts())
-                if (t != "Not yet implemented") unexpected.push_back(state + ": " + name + ": " + t);
+                // Following a link opened a note window, which the world file has not seen.
+                if (t != "Not yet implemented" && t.rfind("Save changes to ", 0) != 0)
+                    unexpected.push_back(state + ": " + name + ": " + t);
         }
     };
     sweep("map");
