@@ -361,5 +361,30 @@ TEST_F(MainMenus, PalettesFirstComeUpAtTheAreaTopRightWithoutOverlapping) {
     EXPECT_EQ(tools->pos(), QPoint(300, 300));
 }
 
+TEST_F(MainMenus, ShowPalettesTickFollowsWhetherThePaletteIsUp) {
+    form->CreatePalettes();
+    AddMapLayer("town.lym");
+    TMapper* first = Maps().front();
+    TMapper* second = form->NewMapWindow();
+    QAction* tick = second->ShowPaletteAction();
+    QMenu* view = tick->associatedObjects().isEmpty() ? nullptr : qobject_cast<QMenu*>(tick->associatedObjects()[0]);
+    ASSERT_NE(view, nullptr);
+    TStylePaletteLink* styles = form->StylePalette();
+
+    // A tool without styles hides it: the tick goes; asking brings it back whatever the tool.
+    styles->HidePalette();
+    emit view->aboutToShow();
+    EXPECT_FALSE(tick->isChecked());
+    tick->trigger();
+    EXPECT_TRUE(styles->PaletteVisible());
+    EXPECT_TRUE(tick->isChecked());
+
+    // Closed with its close box while another window was active.
+    form->MdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(first->parentWidget()));
+    PaletteTitled(*form, "Palette")->close();
+    emit view->aboutToShow();
+    EXPECT_FALSE(tick->isChecked());
+}
+
 } // namespace
 } // namespace tsy::test
