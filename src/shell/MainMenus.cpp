@@ -1,6 +1,7 @@
 // The main window's menus, speed bar and the merging of document windows' menus.
 #include <QAction>
 #include <QActionGroup>
+#include <QHash>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -216,11 +217,18 @@ void TMainForm::FillWindowList() {
     }
     const QList<QMdiSubWindow*> frames = mdi_->subWindowList(QMdiArea::CreationOrder);
     windowListSeparator_->setVisible(!frames.isEmpty());
+    // Windows of the same caption (two maps drawing on one layer) are told apart by a count.
+    QHash<QString, int> sameCaption, seen;
+    for (QMdiSubWindow* frame : frames)
+        ++sameCaption[frame->windowTitle()];
     int n = 0;
     for (QMdiSubWindow* frame : frames) {
         ++n;
         const QString number = n < 10 ? QString("&%1 ").arg(n) : QString("%1 ").arg(n);
-        QAction* a = windowMenu_->addAction(number + frame->windowTitle());
+        QString caption = frame->windowTitle();
+        const int k = ++seen[caption];
+        if (sameCaption[caption] > 1) caption += QString(" (%1)").arg(k);
+        QAction* a = windowMenu_->addAction(number + caption);
         a->setObjectName(QString("WindowItem%1").arg(n));
         a->setCheckable(true);
         a->setChecked(frame == ActiveDocument());

@@ -132,6 +132,10 @@ TEST_F(MainMenus, WindowMenuOffersNewWindowOnceTheWorldHasALayer) {
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
     EXPECT_TRUE(first->text().startsWith("&1 "));
+    // Both draw on no layer: the same caption, told apart in the list.
+    EXPECT_EQ(Maps()[0]->windowTitle(), Maps()[1]->windowTitle());
+    EXPECT_EQ(first->text(), "&1 " + Maps()[1]->windowTitle() + " (1)");
+    EXPECT_EQ(second->text(), "&2 " + Maps()[0]->windowTitle() + " (2)");
     EXPECT_TRUE(second->isChecked()); // the one opened last is active
     first->trigger();
     EXPECT_EQ(form->ActiveDocument(), form->MdiArea()->subWindowList(QMdiArea::CreationOrder)[0]);
