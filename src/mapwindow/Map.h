@@ -460,6 +460,7 @@ class TMapper : public QWidget, public TWorldWindow, public TMapWindowSurface {
     void CreateMenus();
     void LayoutControls();
     void InitNewView();
+    void InitEmptyView();
     void ResizeSurface();
     void ReportPaintFailure(std::exception_ptr failure);
     void ShowPaintFailure();

@@ -104,6 +104,17 @@ class TMapHost {
                                const std::vector<std::string>& /*entries*/, int /*selected*/) {
         return -1;
     }
+    // The same chooser with a line over the list that narrows it to the entries holding
+    // every word typed; the first `kept` entries stay listed whatever is typed.
+    virtual int ChooseNarrowing(const std::string& caption, const std::string& prompt,
+                                const std::vector<std::string>& entries, int selected, int /*kept*/) {
+        return ChooseFromList(caption, prompt, entries, selected);
+    }
+
+    // The note layers of the world and of open note windows (block files), each once.
+    virtual std::vector<std::string> NoteLayerFiles() { return {}; }
+    // Shows a stored note in front: the window already showing it, else a new one.
+    virtual void PresentNote(const std::string& /*file*/, uint16_t /*number*/) {}
 
   private:
     std::unique_ptr<TMapObj> clipObject_;

@@ -60,8 +60,14 @@ void TMapper::CreateLevelItems() {
         host_.SetPaletteShown(on);
         TStylePaletteLink* styles = host_.StylePalette();
         if (!styles) return;
-        if (on && ToolShowsStyles(tools::Tool)) styles->ShowPalette();
-        else if (!on) styles->HidePalette();
+        // Asked for in so many words, the palette comes up whatever the tool.
+        if (on) styles->ShowPalette();
+        else styles->HidePalette();
+    });
+    // The tick tells whether the palette is up: a tool, its close box or another window may
+    // have hidden it since.
+    connect(viewMenu_, &QMenu::aboutToShow, this, [this] {
+        if (const TStylePaletteLink* styles = host_.StylePalette()) showPaletteAct_->setChecked(styles->PaletteVisible());
     });
     connect(hotSpotsAct_, &QAction::triggered, this, [this](bool on) {
         HotSpotsOn = on;

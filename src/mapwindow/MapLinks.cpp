@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "history/History.h"
@@ -23,8 +24,6 @@
 namespace tsy {
 
 namespace {
-
-constexpr size_t kMaxNoteWindows = 21;
 
 // The links of the selected object with the chooser's items; each item names the link it
 // stands for, since a note link whose topic cannot be read has none.
@@ -128,6 +127,32 @@ void CreateLink(TMapper& m, TLinkKind kind, const TLinkTarget& target, uint16_t 
     if (m.HotSpotsOn) RepaintSelected(m);
 }
 
+constexpr const char* kNewNoteEntry = "New Note...";
+
+struct TNoteRef {
+    std::string File;
+    uint16_t Number = 0;
+};
+
+// "New Note..." of the note chooser: the layer (asked when there are several) and the topic
+// (the object's name to start with), then the note stored; nothing when cancelled.
+std::optional<TNoteRef> NewLinkedNote(TMapper& m, const std::vector<std::string>& layers) {
+    int layer = 0;
+    if (layers.size() > 1) {
+        layer = m.Host().ChooseFromList("NEW NOTE", "Select note layer", layers, 0);
+        if (layer < 0 || layer >= static_cast<int>(layers.size())) return std::nullopt;
+    }
+    std::string topic = m.SelObject->Name.substr(0, NoteTopicMax);
+    if (!UI().InputQuery("New Note", "Topic of the new note:", topic, NoteTopicMax)) return std::nullopt;
+    if (topic.find_first_not_of(' ') == std::string::npos) {
+        UI().ShowMessage("A note needs a topic.");
+        return std::nullopt;
+    }
+    // A note with an empty text reads as no note at all.
+    const uint16_t number = AppendNote(layers[layer], topic, "\r\n");
+    return TNoteRef{layers[layer], number};
+}
+
 } // namespace
 
 void TMapper::CreateLinkItems(QMenu* edit) {
@@ -163,7 +188,7 @@ void TMapper::UpdateLinkItems() {
 }
 
 void TMapper::CheckLinks() {
-    toNoteAct_->setEnabled(!host_.OpenNoteWindows().empty());
+    toNoteAct_->setEnabled(!host_.NoteLayerFiles().empty());
     bool image = false;
     const TLayerList& others = World().OtherLayers;
     for (int i = 0; i < others.Count(); ++i)
@@ -174,17 +199,31 @@ void TMapper::CheckLinks() {
 
 void TMapper::LinkToNote() {
     if (!SelectionUsable(*this)) return;
-    // A new note that is not stored yet has no number to link to.
-    std::vector<TNoteWindowInfo> notes = host_.OpenNoteWindows();
-    std::erase_if(notes, [](const TNoteWindowInfo& n) { return n.NewNote; });
-    if (notes.size() > kMaxNoteWindows) notes.resize(kMaxNoteWindows);
-    std::vector<std::string> topics;
-    for (const TNoteWindowInfo& n : notes)
-        topics.push_back(n.Topic);
-    const int k =
-        host_.ChooseFromList("CREATE LINK", "Select object to link to", topics, topics.empty() ? -1 : 0);
+    const std::vector<std::string> layers = host_.NoteLayerFiles();
+    if (layers.empty()) return;
+    std::vector<TNoteRef> notes = {{}};
+    std::vector<std::string> entries = {kNewNoteEntry};
+    for (const std::string& layer : layers)
+        for (NoteTopic& t : ReadTopics(layer)) {
+            entries.push_back(t.Topic + "  (" + files::FileName(layer) + ")");
+            notes.push_back({layer, t.Number});
+        }
+    // The note in the front note window is the likeliest choice.
+    int selected = notes.size() > 1 ? 1 : 0;
+    for (const TNoteWindowInfo& w : host_.OpenNoteWindows()) {
+        if (w.NewNote) continue;
+        for (size_t i = 1; i < notes.size(); ++i)
+            if (notes[i].Number == w.NoteNumber && files::Absolute(notes[i].File) == files::Absolute(w.Caption))
+                selected = static_cast<int>(i);
+        break;
+    }
+    const int k = host_.ChooseNarrowing("CREATE LINK", "Select note to link to", entries, selected, 1);
     if (k < 0 || k >= static_cast<int>(notes.size())) return;
-    CreateLink(*this, lnkNote, FileTarget(notes[k].Caption), notes[k].NoteNumber);
+    const bool made = k == 0;
+    const std::optional<TNoteRef> note = made ? NewLinkedNote(*this, layers) : notes[k];
+    if (!note) return;
+    CreateLink(*this, lnkNote, FileTarget(note->File), note->Number);
+    if (made) host_.PresentNote(note->File, note->Number);
 }
 
 void TMapper::LinkToImage() {

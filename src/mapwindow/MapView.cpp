@@ -64,6 +64,19 @@ void TMapper::InitNewView() {
             View.OriginY = e.Top;
         }
     }
+    if (View.ScaleDen == 0) InitEmptyView();
+}
+
+void TMapper::InitEmptyView() {
+    // Nothing to fit: a thousand of the world's units across, with the user coordinates'
+    // origin in the corner where they grow from, rather than the whole world.
+    const Tworld& world = World();
+    const double across = std::abs(world.ScaleX) > 0 ? 1000.0 / std::abs(world.ScaleX) : WorldMax;
+    View.ScaleDen = static_cast<int32_t>(std::clamp<double>(across, View.ScaleNum, WorldMax));
+    const auto [x0, y0] = world.WorldFromUser(0, 0);
+    const int64_t w = WorldLength(MapWidth(), View), h = WorldLength(MapHeight(), View);
+    View.OriginX = Clamp32(world.ScaleX < 0 ? x0 - w : x0);
+    View.OriginY = Clamp32(world.ScaleY < 0 ? y0 - h : y0);
 }
 
 void TMapper::ClampView() {

@@ -100,6 +100,7 @@ class TStylePaletteLink {
     virtual void ShowPage(const std::string& caption) = 0;
     virtual void ShowPalette() = 0;
     virtual void HidePalette() = 0;
+    virtual bool PaletteVisible() const = 0;
     // Loads CurrentStyle into the controls without writing it back to a selected object.
     virtual void RefreshSynced() = 0;
 };

@@ -210,6 +210,8 @@ void TEditForm::CreateMenus() {
     fileMenu_->setObjectName("File1");
     AddFileItem(fileMenu_, "NewWorld1", "&New World...", cmd(TNoteFileCommand::NewWorld));
     AddFileItem(fileMenu_, "OpenWorld1", "&Open World...", cmd(TNoteFileCommand::OpenWorld));
+    AddFileItem(fileMenu_, "SaveWorld1", "Save &World", cmd(TNoteFileCommand::SaveWorld))
+        ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     AddFileItem(fileMenu_, "SaveWorldAs1", "&Save World As...", cmd(TNoteFileCommand::SaveWorldAs));
     fileMenu_->addSeparator();
     AddFileItem(fileMenu_, "AddLayertoWorld1", "&Add Layer to World...", cmd(TNoteFileCommand::AddLayer));

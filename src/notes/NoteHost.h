@@ -21,6 +21,7 @@ enum class TNoteFileCommand {
     RemoveLayer,
     PrintSetup,
     Exit,
+    SaveWorld,
 };
 
 class TNoteHost {

@@ -309,6 +309,18 @@ int ReadTopic(const std::string& fileName, int32_t noteNumber, std::string& topi
     return r.FirstBlock == 0 ? 3 : 0;
 }
 
+std::vector<NoteTopic> ReadTopics(const std::string& fileName) {
+    std::vector<NoteTopic> topics;
+    RecordFile contents(NoteContentsRecordSize);
+    if (!OpenContents(contents, fileName, RecordFile::Open::Read)) return topics;
+    const uint32_t count = std::min<uint32_t>(contents.Count(), NoteNumberLimit);
+    for (uint32_t n = 0; n < count; ++n) {
+        ContentsRecord r = ContentsRecord::Read(contents, n);
+        if (r.FirstBlock != 0) topics.push_back({static_cast<uint16_t>(n), std::move(r.Topic)});
+    }
+    return topics;
+}
+
 int ReadNote(const std::string& fileName, int32_t noteNumber, std::string& topic, std::string& text) {
     topic.clear();
     text.clear();

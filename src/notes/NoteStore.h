@@ -42,6 +42,14 @@ int ReadNote(const std::string& fileName, int32_t noteNumber, std::string& topic
 // beyond the contents; 3: the note was deleted (its empty topic is returned).
 int ReadTopic(const std::string& fileName, int32_t noteNumber, std::string& topic);
 
+// Every live note of the layer, by number, from one read of the contents file (none when it
+// is missing).
+struct NoteTopic {
+    uint16_t Number = 0;
+    std::string Topic;
+};
+std::vector<NoteTopic> ReadTopics(const std::string& fileName);
+
 // Stores a new note after the last one and returns its number. The topic is cut to 40
 // characters; a text longer than 32767 bytes is refused (EError(NoteTextTooLong)). A block
 // file with bytes in it but shorter than a block or without its contents file is not a note

@@ -105,6 +105,7 @@ class TStylePalette : public TLilTitle, public TStylePaletteLink {
     // TStylePaletteLink.
     void ShowPalette() override;
     void HidePalette() override;
+    bool PaletteVisible() const override { return isVisible(); }
     void RefreshSynced() override;
 
     static constexpr const char* PageNames[4] = {"Solids", "Lines", "Symbol/Text", "Markers"};

@@ -2,6 +2,7 @@
 #include "shell/Layerdlg.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -79,9 +80,35 @@ void TLayerSelect::SetCurrent(int i) {
     LayerList->setCurrentRow(i);
 }
 
+void TLayerSelect::AddFilter(int kept) {
+    Filter = new QLineEdit(this);
+    Filter->setObjectName("Filter");
+    Filter->setPlaceholderText("Type to narrow the list");
+    Filter->setClearButtonEnabled(true);
+    static_cast<QVBoxLayout*>(layout())->insertWidget(0, Filter);
+    connect(Filter, &QLineEdit::textChanged, this, [this, kept](const QString& t) { Narrow(t, kept); });
+    Filter->setFocus();
+}
+
+void TLayerSelect::Narrow(const QString& words, int kept) {
+    const QStringList wanted = words.split(' ', Qt::SkipEmptyParts);
+    int firstMatch = -1;
+    for (int i = 0; i < LayerList->count(); ++i) {
+        QListWidgetItem* item = LayerList->item(i);
+        const bool shown = i < kept || std::all_of(wanted.begin(), wanted.end(), [&](const QString& w) {
+                               return item->text().contains(w, Qt::CaseInsensitive);
+                           });
+        item->setHidden(!shown);
+        if (shown && i >= kept && firstMatch < 0) firstMatch = i;
+    }
+    const int row = LayerList->currentRow();
+    if (row < 0 || LayerList->item(row)->isHidden() || (row < kept && !wanted.isEmpty()))
+        SetCurrent(firstMatch >= 0 ? firstMatch : (kept > 0 ? 0 : -1));
+}
+
 int TLayerSelect::SelectedIndex() const {
     const int row = LayerList->currentRow();
-    if (row < 0 || !LayerList->item(row)->isSelected()) return -1;
+    if (row < 0 || !LayerList->item(row)->isSelected() || LayerList->item(row)->isHidden()) return -1;
     return row;
 }
 

@@ -12,6 +12,7 @@
 #include "world/World.h"
 
 class QLabel;
+class QLineEdit;
 class QListWidget;
 class QListWidgetItem;
 class QPushButton;
@@ -38,6 +39,9 @@ class TLayerSelect : public QDialog {
     void AddEntry(const std::string& text);
     // Selects entry i (-1: none).
     void SetCurrent(int i);
+    // Puts a line over the list that narrows it, as the user types, to the entries holding
+    // every word typed (case ignored); the first `kept` entries stay listed.
+    void AddFilter(int kept);
 
     // Closes with the OK result when an entry is chosen; does nothing otherwise.
     void OkButtonClick();
@@ -47,6 +51,7 @@ class TLayerSelect : public QDialog {
     int SelectedIndex() const;
 
     QListWidget* LayerList;
+    QLineEdit* Filter = nullptr;
     QLabel* Prompt;
     QPushButton* OkButton;
     QPushButton* CancelButton;
@@ -61,6 +66,7 @@ class TLayerSelect : public QDialog {
                             const std::vector<std::string>& entries, QWidget* parent = nullptr);
 
   private:
+    void Narrow(const QString& words, int kept);
     void LayerListDblClick(QListWidgetItem* item);
 };
 

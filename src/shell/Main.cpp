@@ -66,6 +66,7 @@ TMainForm::TMainForm(QWidget* parent)
     CreatePlayerDisplay();
     CreateCommands();
     resize(1024, 720);
+    MarkWorldSaved();
 }
 
 TMainForm::~TMainForm() {
@@ -88,7 +89,10 @@ TMainForm::~TMainForm() {
 void TMainForm::closeEvent(QCloseEvent* e) {
     // Leaving the program closes the documents as the user would, so a note window can ask
     // whether to save; a refusal keeps the program running.
-    if (!Guarded([this] { CloseDocumentWindows(); })) {
+    if (!Guarded([this] {
+            AskToSaveChangedWorld();
+            CloseDocumentWindows();
+        })) {
         e->ignore();
         return;
     }
@@ -98,6 +102,7 @@ void TMainForm::closeEvent(QCloseEvent* e) {
     }
     palettes_->HideTools();
     palettes_->HideStyles();
+    SaveFrameSettings();
     e->accept();
 }
 
@@ -144,10 +149,7 @@ QMdiSubWindow* TMainForm::AddDocumentWindow(QWidget* window, QSize clientSize) {
     }
     // The area found a free place for the frame's first, smaller size; the grown frame is
     // pulled back so that it is seen whole where it fits.
-    const QSize area = mdi_->viewport()->size();
-    const QPoint at(std::max(0, std::min(frame->x(), area.width() - frame->width())),
-                    std::max(0, std::min(frame->y(), area.height() - frame->height())));
-    if (at != frame->pos()) frame->move(at);
+    KeepFrameInside(frame);
     mdi_->setActiveSubWindow(frame);
     return frame;
 }

@@ -90,6 +90,12 @@ class TMainForm : public QMainWindow,
     void FindinNotes1Click();
     std::vector<std::string> NoteLayerFiles() override;
     TEditForm* ShowNote(const std::string& file, int32_t number) override;
+    void PresentNote(const std::string& file, uint16_t number) override;
+    int ChooseNarrowing(const std::string& caption, const std::string& prompt,
+                        const std::vector<std::string>& entries, int selected, int kept) override;
+    // Window > New Window > Note: a note window on a note layer of the world (chosen when
+    // there are several), showing its first note.
+    void Note1Click();
     void ShowFindInNotes(const std::string& words) override;
     // The Find in Notes window once it has been shown, or nullptr.
     TFindInNotes* FindInNotesWindow() const;
@@ -130,6 +136,18 @@ class TMainForm : public QMainWindow,
     // when the open fails too.
     void OpenWorld(const std::string& fileName, bool* letGo = nullptr);
     void SaveWorld(const std::string& fileName);
+
+    // --- The desk (MainDesk.cpp): Save World, the question before a changed world is
+    // dropped, the main window's size in the user's settings ---
+    void SaveWorld1Click();
+    // True when the world's layers, settings or window list differ from when it was last
+    // opened or saved.
+    bool WorldChanged() const;
+    // Offers to save a changed world; EAbort when the user cancels or the save did not happen.
+    void AskToSaveChangedWorld();
+    // The main window's size and maximised state from the user's settings, and back.
+    void RestoreFrameSettings();
+    void SaveFrameSettings() const;
 
     // --- Layers (MainLayerCommands.cpp) ---
     // Add Layer after its dialog: the extension of fileName, case ignored, decides.
@@ -227,6 +245,12 @@ class TMainForm : public QMainWindow,
     void FillWindowList();
     void DocumentChanged(QMdiSubWindow* frame);
 
+    // MainDesk.cpp
+    std::string DeskFingerprint() const;
+    void MarkWorldSaved();
+    // Moves a frame so that it is seen whole where it fits in the area, else from its top left.
+    void KeepFrameInside(QMdiSubWindow* frame);
+
     // MainLayerCommands.cpp
     void MapLayerInserted(int index);
     void MapLayerRemoved(int index);
@@ -251,6 +275,7 @@ class TMainForm : public QMainWindow,
     void CreatePlayerDisplay();
     std::unique_ptr<TPlayerHost> playerHost_;
     std::unique_ptr<TPlayerControl> player_;
+    std::string savedDesk_; // DeskFingerprint() when the world was last opened or saved
 };
 
 } // namespace tsy

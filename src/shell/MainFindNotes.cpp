@@ -4,6 +4,8 @@
 
 #include "notes/FindInNotes.h"
 #include "notes/MDIEdit.h"
+#include "notes/NoteStore.h"
+#include "platform/Dialogs.h"
 #include "platform/System.h"
 #include "platform/qt/Text.h"
 #include "shell/Main.h"
@@ -57,6 +59,39 @@ TEditForm* TMainForm::ShowNote(const std::string& file, int32_t number) {
     if (!w) return nullptr;
     AddDocumentWindow(w);
     return qobject_cast<TEditForm*>(w);
+}
+
+void TMainForm::PresentNote(const std::string& file, uint16_t number) {
+    const std::string absolute = files::Absolute(file);
+    for (QMdiSubWindow* frame : DocumentFrames())
+        if (auto* note = qobject_cast<TEditForm*>(DocumentOf(frame));
+            note && !note->NewNoteMode && note->NoteNumber == number && files::Absolute(note->Caption()) == absolute) {
+            if (frame->isMinimized()) frame->showNormal();
+            mdi_->setActiveSubWindow(frame);
+            return;
+        }
+    shell::NoteFileName = file;
+    shell::NoteNumber = number;
+    shell::NewNoteMode = false;
+    ShowNoteWindow();
+}
+
+void TMainForm::Note1Click() {
+    const std::vector<std::string> layers = NoteLayerFiles();
+    if (layers.empty()) {
+        UI().ShowMessage("The world has no note layer. Add one with File > New Layer or Add Layer to World.");
+        return;
+    }
+    int k = 0;
+    if (layers.size() > 1) {
+        k = ChooseFromList("NEW WINDOW", "Select note layer", layers, 0);
+        if (k < 0 || k >= static_cast<int>(layers.size())) return;
+    }
+    const std::vector<NoteTopic> notes = ReadTopics(layers[k]);
+    shell::NoteFileName = layers[k];
+    shell::NoteNumber = notes.empty() ? 0 : notes.front().Number;
+    shell::NewNoteMode = notes.empty();
+    ShowNoteWindow();
 }
 
 } // namespace tsy

@@ -55,7 +55,7 @@ void TMainForm::FollowPendingLink() {
     switch (link.LinkKind) {
     case lnkWorld: {
         const std::string temp = files::MakeTemp("TSY");
-        shell::TempWorldFiles.push_back({temp, shell::WorldFileName, LayerSearchPath});
+        shell::TempWorldFiles.push_back({temp, shell::WorldFileName, LayerSearchPath, WorldChanged()});
         // A file that does not hold the world is no way back, nor is one when the world
         // stayed because a window refused to close.
         auto dropWayBack = [&temp] {
@@ -63,7 +63,8 @@ void TMainForm::FollowPendingLink() {
             files::Delete(temp);
         };
         try {
-            SaveWorld(temp);
+            // Not SaveWorld: the world's own file still lacks what the temporary one holds.
+            SaveWorldFile(temp, world_, this);
         } catch (...) {
             dropWayBack();
             throw;
@@ -78,10 +79,7 @@ void TMainForm::FollowPendingLink() {
         break;
     }
     case lnkNote:
-        shell::NoteFileName = file;
-        shell::NoteNumber = link.Value;
-        shell::NewNoteMode = false;
-        ShowNoteWindow();
+        PresentNote(file, link.Value);
         break;
     case lnkView: {
         const TViewPlacement p = TargetView(link.Target);

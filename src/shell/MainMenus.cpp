@@ -1,6 +1,7 @@
 // The main window's menus, speed bar and the merging of document windows' menus.
 #include <QAction>
 #include <QActionGroup>
+#include <QHash>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -68,6 +69,8 @@ void TMainForm::CreateCommands() {
             &TMainForm::NewWorld1Click);
     AddItem(file, "OpenWorld1", "&Open World...", "Open an existing  world file",
             &TMainForm::OpenWorld1Click);
+    AddItem(file, "SaveWorld1", "Sa&ve World", "Save the world to its file", &TMainForm::SaveWorld1Click,
+            QKeySequence(Qt::CTRL | Qt::Key_S));
     AddItem(file, "SaveWorldAs1", "Save &World As...", "", &TMainForm::SaveWorldAs1Click);
     AddItem(file, "BackJump1", "&Back Jump", "Return to world view before the jump",
             &TMainForm::BackJump1Click, QKeySequence(Qt::CTRL | Qt::Key_B));
@@ -82,7 +85,7 @@ void TMainForm::CreateCommands() {
     AddItem(file, "PrintSetup1", "P&rint Setup...", "Change printer setup", &TMainForm::PrintSetup1Click);
     file->addSeparator();
     AddItem(file, "Exit1", "E&xit", "Exit this application", &TMainForm::Exit1Click);
-    for (const char* name : {"SaveWorldAs1", "BackJump1", "RemoveLayer1", "SaveLayerAs1", "Print1"})
+    for (const char* name : {"SaveWorld1", "SaveWorldAs1", "BackJump1", "RemoveLayer1", "SaveLayerAs1", "Print1"})
         Item(name)->setEnabled(false);
     connect(file, &QMenu::aboutToShow, this, &TMainForm::File1Click);
 
@@ -120,7 +123,7 @@ void TMainForm::CreateCommands() {
     newWindow->menuAction()->setStatusTip("Open a new MDI window");
     newWindow->menuAction()->setEnabled(false);
     AddItem(newWindow, "Map1", "&Map", "", &TMainForm::Map1Click);
-    AddItem(newWindow, "Note1", "&Note", "", nullptr);
+    AddItem(newWindow, "Note1", "&Note", "", &TMainForm::Note1Click);
     windowListSeparator_ = window->addSeparator();
     connect(window, &QMenu::aboutToShow, this, &TMainForm::Window1Click);
 
@@ -197,6 +200,7 @@ void TMainForm::CreateSpeedBar() {
 void TMainForm::File1Click() {
     const bool hasMapLayers = world_.MapLayers.Count() > 0;
     Item("RemoveLayer1")->setEnabled(hasMapLayers);
+    Item("SaveWorld1")->setEnabled(hasMapLayers);
     Item("SaveWorldAs1")->setEnabled(hasMapLayers);
     Item("SaveLayerAs1")->setEnabled(hasMapLayers);
     Item("Print1")->setEnabled(!mdi_->subWindowList().isEmpty());
@@ -205,6 +209,7 @@ void TMainForm::File1Click() {
 
 void TMainForm::Window1Click() {
     Item("NewWindow1")->setEnabled(world_.MapLayers.Count() > 0 || world_.OtherLayers.Count() > 0);
+    Item("Note1")->setEnabled(!NoteLayerFiles().empty());
     FillWindowList();
 }
 
@@ -219,11 +224,18 @@ void TMainForm::FillWindowList() {
     }
     const QList<QMdiSubWindow*> frames = mdi_->subWindowList(QMdiArea::CreationOrder);
     windowListSeparator_->setVisible(!frames.isEmpty());
+    // Windows of the same caption (two maps drawing on one layer) are told apart by a count.
+    QHash<QString, int> sameCaption, seen;
+    for (QMdiSubWindow* frame : frames)
+        ++sameCaption[frame->windowTitle()];
     int n = 0;
     for (QMdiSubWindow* frame : frames) {
         ++n;
         const QString number = n < 10 ? QString("&%1 ").arg(n) : QString("%1 ").arg(n);
-        QAction* a = windowMenu_->addAction(number + frame->windowTitle());
+        QString caption = frame->windowTitle();
+        const int k = ++seen[caption];
+        if (sameCaption[caption] > 1) caption += QString(" (%1)").arg(k);
+        QAction* a = windowMenu_->addAction(number + caption);
         a->setObjectName(QString("WindowItem%1").arg(n));
         a->setCheckable(true);
         a->setChecked(frame == ActiveDocument());

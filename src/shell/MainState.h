@@ -26,6 +26,7 @@ struct TTempWorld {
     std::string File;            // the temporary world file
     std::string WorldFileName;   // the world's own file name, "" when it had none
     std::string LayerSearchPath; // the search path its layers were found by
+    bool Changed = false;        // it held changes its own file does not
 };
 // The temporary worlds of Back Jump, oldest first.
 extern std::vector<TTempWorld> TempWorldFiles;

@@ -68,6 +68,10 @@ void TMainForm::OpenWorld(const std::string& fileName, bool* letGo) {
     }
     if (letGo) *letGo = true;
     history_.Clear();
+    // Windows placed on a larger screen than this one are brought into view.
+    for (QMdiSubWindow* frame : DocumentFrames())
+        KeepFrameInside(frame);
+    MarkWorldSaved();
     UpdateDrawingTools();
     player_->WorldOpened(shell::WorldFileName);
 }
@@ -75,19 +79,23 @@ void TMainForm::OpenWorld(const std::string& fileName, bool* letGo) {
 void TMainForm::SaveWorld(const std::string& fileName) {
     SaveWorldFile(fileName, world_, this);
     player_->WorldSaved(fileName);
+    MarkWorldSaved();
 }
 
 void TMainForm::NewWorld1Click() {
+    AskToSaveChangedWorld();
     // A window that refuses to close stops the command before anything is let go.
     CloseDocumentWindows();
     world_.Clear();
     history_.Clear();
     shell::WorldFileName.clear();
+    MarkWorldSaved();
     UpdateDrawingTools();
     player_->Reset();
 }
 
 void TMainForm::OpenWorld1Click() {
+    AskToSaveChangedWorld();
     FileDialogSpec request;
     request.Title = "Open World";
     request.Filter = kWorldFilter;
@@ -117,6 +125,7 @@ void TMainForm::PerformBackJump() {
     if (shell::TempWorldFiles.empty()) return;
     const shell::TTempWorld temp = shell::TempWorldFiles.back();
     OpenWorld(temp.File);
+    if (temp.Changed) savedDesk_.clear();
     // The world is back under its own name, so that saving it updates the user's file.
     shell::WorldFileName = temp.WorldFileName;
     LayerSearchPath = temp.LayerSearchPath;
@@ -222,6 +231,9 @@ void TMainForm::RunFileCommand(TNoteFileCommand command) {
     case TNoteFileCommand::SaveWorldAs:
         run = &TMainForm::SaveWorldAs1Click;
         break;
+    case TNoteFileCommand::SaveWorld:
+        run = &TMainForm::SaveWorld1Click;
+        break;
     case TNoteFileCommand::AddLayer:
         run = &TMainForm::AddLayertoWorld1Click;
         break;
@@ -244,6 +256,7 @@ void TMainForm::RunFileCommand(TNoteFileCommand command) {
 
 bool TMainForm::FileCommandEnabled(TNoteFileCommand command) {
     switch (command) {
+    case TNoteFileCommand::SaveWorld:
     case TNoteFileCommand::SaveWorldAs:
     case TNoteFileCommand::RemoveLayer:
         return world_.MapLayers.Count() > 0;
@@ -258,6 +271,17 @@ int TMainForm::ChooseFromList(const std::string& caption, const std::string& pro
     for (const std::string& e : entries)
         dlg.AddEntry(e);
     dlg.SetCurrent(selected);
+    if (RunModal(dlg) != QDialog::Accepted) return -1;
+    return dlg.SelectedIndex();
+}
+
+int TMainForm::ChooseNarrowing(const std::string& caption, const std::string& prompt,
+                               const std::vector<std::string>& entries, int selected, int kept) {
+    TLayerSelect dlg(caption, prompt, this);
+    for (const std::string& e : entries)
+        dlg.AddEntry(e);
+    dlg.SetCurrent(selected);
+    dlg.AddFilter(kept);
     if (RunModal(dlg) != QDialog::Accepted) return -1;
     return dlg.SelectedIndex();
 }

@@ -22,6 +22,7 @@ int main(int argc, char** argv) {
         if (!tsy::Guarded([&] {
                 form = std::make_unique<tsy::TMainForm>();
                 form->CreatePalettes();
+                form->RestoreFrameSettings();
                 form->show();
             }))
             return 1;

@@ -160,7 +160,7 @@ TEST_F(LevelsTest, SwitchesAndThePalettesItems) {
     EXPECT_TRUE(host.toolsShown);
     EXPECT_EQ(host.calls, (std::vector<std::string>{"hide tools", "show tools"}));
 
-    // The style palette comes back only with a tool that uses it.
+    // The style palette comes back when asked for, whatever the tool.
     SetCurrentTool(tcZoomIn);
     w->ShowPalette1Click();
     EXPECT_FALSE(host.paletteShown);
@@ -169,7 +169,7 @@ TEST_F(LevelsTest, SwitchesAndThePalettesItems) {
     SetCurrentTool(tcMarker);
     w->ShowPalette1Click();
     w->ShowPalette1Click();
-    EXPECT_EQ(host.styles.calls, (std::vector<std::string>{"hide", "hide", "show"}));
+    EXPECT_EQ(host.styles.calls, (std::vector<std::string>{"hide", "show", "hide", "show"}));
 
     host.calls.clear();
     w->Grid1Click();

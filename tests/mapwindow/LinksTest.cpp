@@ -32,12 +32,16 @@ class LinkHost : public TestHost {
     };
     std::vector<TMapper*> maps;
     std::vector<TNoteWindowInfo> notes;
+    std::vector<std::string> noteLayers;
+    std::vector<std::pair<std::string, uint16_t>> presented;
     std::vector<Chooser> choosers;
     std::deque<int> answers; // an empty queue cancels
     std::vector<TLinkObj> posted;
 
     std::vector<TMapper*> OpenMapWindows() override { return maps; }
     std::vector<TNoteWindowInfo> OpenNoteWindows() override { return notes; }
+    std::vector<std::string> NoteLayerFiles() override { return noteLayers; }
+    void PresentNote(const std::string& file, uint16_t number) override { presented.emplace_back(file, number); }
     int ChooseFromList(const std::string& caption, const std::string& prompt,
                        const std::vector<std::string>& entries, int selected) override {
         choosers.push_back({caption, prompt, entries, selected});
@@ -140,13 +144,13 @@ TEST_F(LinksTest, EditMenuItemsAndTheirEnabling) {
     EXPECT_TRUE(Item("AddLink1")->isEnabled());
     EXPECT_TRUE(Item("DeleteLink1")->isEnabled());
 
-    // The submenu: notes need a note window, images an image layer, views a second map window.
+    // The submenu: notes need a note layer, images an image layer, views a second map window.
     emit Item("AddLink1")->menu()->aboutToShow();
     EXPECT_FALSE(Item("ToNote")->isEnabled());
     EXPECT_FALSE(Item("ToImage")->isEnabled());
     EXPECT_TRUE(Item("ToWorld")->isEnabled());
     EXPECT_FALSE(Item("ToView")->isEnabled());
-    host.notes = {{dir.File("lore.lyn"), 0, "Harbour"}};
+    host.noteLayers = {dir.File("lore.lyn")};
     host.world.AddLayer(dir.File("lore.lyn"), std::make_unique<TNoteLayer>());
     emit Item("AddLink1")->menu()->aboutToShow();
     EXPECT_TRUE(Item("ToNote")->isEnabled());
@@ -214,22 +218,62 @@ TEST_F(LinksTest, FirstLinkDrawsTheHotSpotFrame) {
     EXPECT_EQ(f.Color(49, 100), White);
 }
 
-TEST_F(LinksTest, NoteLinkStoresTheWindowsLayerAndNoteNumber) {
-    const std::string notes = NoteFile();
-    // An unsaved new note has nothing to link to yet.
-    host.notes = {{notes, 0, "Harbour"}, {notes, 3, "Draft", true}, {notes, 2, "Lighthouse"}};
+TEST_F(LinksTest, TheNoteChooserOffersEveryNoteOfEveryNoteLayer) {
+    const std::string lore = NoteFile();
+    const std::string crypt = dir.File("crypt.lyn");
+    AppendNote(crypt, "Ossuary", "Bones.");
+    DeleteNote(lore, 1);
+    host.noteLayers = {lore, crypt};
+    // Only the front note window counts (an unsaved new note has no number yet).
+    host.notes = {{lore, 2, "Lighthouse"}, {lore, 0, "Harbour"}};
     Select(*map);
-    host.answers = {1};
+    host.answers = {3};
     map->LinkToNote();
     ASSERT_EQ(host.choosers.size(), 1u);
     EXPECT_EQ(host.choosers[0].Caption, "CREATE LINK");
-    EXPECT_EQ(host.choosers[0].Prompt, "Select object to link to");
-    EXPECT_EQ(host.choosers[0].Entries, (std::vector<std::string>{"Harbour", "Lighthouse"}));
+    EXPECT_EQ(host.choosers[0].Prompt, "Select note to link to");
+    EXPECT_EQ(host.choosers[0].Entries, (std::vector<std::string>{"New Note...", "Harbour  (lore.lyn)",
+                                                                  "Lighthouse  (lore.lyn)",
+                                                                  "Ossuary  (crypt.lyn)"}));
+    EXPECT_EQ(host.choosers[0].Selected, 2);
     auto links = StoredLinks(map->SelObject->Entry.LinkPos);
     ASSERT_EQ(links.size(), 1u);
     EXPECT_EQ(links[0]->LinkKind, lnkNote);
-    EXPECT_EQ(TargetName(links[0]->Target), notes);
-    EXPECT_EQ(links[0]->Value, 2);
+    EXPECT_EQ(TargetName(links[0]->Target), crypt);
+    EXPECT_EQ(links[0]->Value, 0);
+    EXPECT_TRUE(host.presented.empty());
+}
+
+TEST_F(LinksTest, NewNoteStoresTheNoteLinksItAndShowsIt) {
+    const std::string lore = NoteFile();
+    const std::string crypt = dir.File("crypt.lyn");
+    AppendNote(crypt, "Ossuary", "Bones.");
+    host.noteLayers = {lore, crypt};
+    Select(*map);
+    // "New Note...", then the layer, then the topic.
+    host.answers = {0, 1};
+    ui.Inputs.push_back("Watchtower ruins");
+    map->LinkToNote();
+    ASSERT_EQ(host.choosers.size(), 2u);
+    EXPECT_EQ(host.choosers[1].Caption, "NEW NOTE");
+    EXPECT_EQ(host.choosers[1].Entries, (std::vector<std::string>{lore, crypt}));
+    EXPECT_EQ(ui.Prompts, std::vector<std::string>{"Topic of the new note:"});
+    std::string topic, text;
+    ASSERT_EQ(ReadNote(crypt, 1, topic, text), 0);
+    EXPECT_EQ(topic, "Watchtower ruins");
+    auto links = StoredLinks(map->SelObject->Entry.LinkPos);
+    ASSERT_EQ(links.size(), 1u);
+    EXPECT_EQ(TargetName(links[0]->Target), crypt);
+    EXPECT_EQ(links[0]->Value, 1);
+    EXPECT_EQ(host.presented, (std::vector<std::pair<std::string, uint16_t>>{{crypt, 1}}));
+
+    // A blank topic stores nothing and links nothing.
+    host.answers = {0, 0};
+    ui.Inputs.push_back("  ");
+    map->LinkToNote();
+    EXPECT_EQ(ui.Texts(), std::vector<std::string>{"A note needs a topic."});
+    EXPECT_EQ(ReadTopics(lore).size(), 3u);
+    EXPECT_EQ(StoredLinks(map->SelObject->Entry.LinkPos).size(), 1u);
 }
 
 TEST_F(LinksTest, ALongNameIsStoredBareWhenTheSearchPathFindsItAndRefusedOtherwise) {
@@ -263,8 +307,8 @@ TEST_F(LinksTest, OneLinkFollowsAtOnceSeveralThroughTheChooser) {
     EXPECT_EQ(TargetName(host.posted[0].Target), dir.File("coast.wld"));
 
     const std::string notes = NoteFile();
-    host.notes = {{notes, 1, "Old mill"}};
-    host.answers = {0};
+    host.noteLayers = {notes};
+    host.answers = {2}; // Old mill
     map->LinkToNote();
     LinkWorld(dir.File("barrow.wld"));
     host.choosers.clear();
@@ -286,9 +330,9 @@ TEST_F(LinksTest, OneLinkFollowsAtOnceSeveralThroughTheChooser) {
 
 TEST_F(LinksTest, ADeletedNotesLinkIsNotOfferedAndTheItemAfterItFollowsItsOwnLink) {
     const std::string notes = NoteFile();
-    host.notes = {{notes, 1, "Old mill"}, {notes, 2, "Lighthouse"}};
+    host.noteLayers = {notes};
     Select(*map);
-    host.answers = {0, 1};
+    host.answers = {2, 3};
     map->LinkToNote(); // Old mill
     map->LinkToNote(); // Lighthouse
     DeleteNote(notes, 1);

@@ -23,12 +23,21 @@ protected:
     TestHost host;
 };
 
-TEST_F(MapViewTest, NewWindowOnEmptyWorldShowsTheWholeWorld) {
+TEST_F(MapViewTest, NewWindowOnEmptyWorldShowsAThousandUnitsFromTheUserOrigin) {
     auto m = NewMapper(host, 400, 300);
-    EXPECT_EQ(m->View, (TViewTransform{400, WorldMax, 0, 0, 0}));
+    // The map area is 383 x 282 pixels; user y grows upwards from the world's bottom edge.
+    EXPECT_EQ(m->View, (TViewTransform{400, 1000, 0, WorldMax - 705, 0}));
     EXPECT_EQ(m->PrevView.ScaleDen, 0);
     EXPECT_EQ(m->OrigView, m->View);
-    EXPECT_EQ(Text(m->ZoomPanel), " Zoom: 250,000,000 " + host.world.UnitAbbreviation());
+    EXPECT_EQ(Text(m->ZoomPanel), " Zoom: 1,000 " + host.world.UnitAbbreviation());
+
+    // User coordinates set over a small world keep the whole world in view at most.
+    TestHost small;
+    small.world.SetUserCoordinates(0, 0, 10, 10, false);
+    auto s = NewMapper(small, 400, 300);
+    EXPECT_EQ(s->View.ScaleDen, WorldMax);
+    EXPECT_EQ(s->View.OriginX, 0);
+    EXPECT_EQ(s->View.OriginY, 0);
     EXPECT_EQ(Text(m->ZoomPanel).substr(0, 7), " Zoom: ");
     EXPECT_EQ(m->windowTitle().toStdString(), "No drawing layer, Level:0");
     EXPECT_FALSE(m->ImportAction()->isEnabled());
@@ -118,6 +127,7 @@ TEST_F(MapViewTest, BoxZoomInCanGoBelowOneUnitPerPixel) {
 
 TEST_F(MapViewTest, ZoomOutStaysWithinTheWorldAndOneUnitPerPixel) {
     auto m = NewMapper(host, 400, 300);
+    m->View = {400, WorldMax, 0, 0, 0};
     m->ZoomOut({200, 150}, {200, 150});
     EXPECT_EQ(m->View.ScaleDen, WorldMax);
     // A small box at the whole-world zoom asks for a scale past 32 bits; it stops at the world.

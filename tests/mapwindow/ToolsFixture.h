@@ -25,8 +25,14 @@ class StylesSpy : public TStylePaletteLink {
 public:
     std::vector<std::string> calls;
     void ShowPage(const std::string& caption) override { calls.push_back("page " + caption); }
-    void ShowPalette() override { calls.push_back("show"); }
-    void HidePalette() override { calls.push_back("hide"); }
+    void ShowPalette() override { calls.push_back("show");
+        visible = true;
+    }
+    void HidePalette() override { calls.push_back("hide");
+        visible = false;
+    }
+    bool PaletteVisible() const override { return visible; }
+    bool visible = false;
     void RefreshSynced() override { calls.push_back("refresh"); }
 };
 

@@ -337,5 +337,30 @@ TEST_F(ToolsTest, DistanceShowsThePathAndStoresNothing) {
     EXPECT_EQ(gui->Color(15, 20), 0xFFFFFF);
 }
 
+TEST_F(ToolsTest, DistanceEndsOnEscOrARightClickAndLeavesNothingOnTheMap) {
+    AddRectObject(layer, {World(50, 50).X, World(50, 50).Y, World(150, 120).X, World(150, 120).Y}, kBlue);
+    Repaint();
+    const QImage before = gui->Surface();
+    SetCurrentTool(tcDistance);
+    for (const bool esc : {true, false}) {
+        // The window repaints between the steps, as it does on the screen.
+        for (const auto& [x, y] : {std::pair{20, 20}, {100, 90}, {180, 40}}) {
+            ClickAt(x, y);
+            gui->Surface();
+        }
+        gui->Move(220, 200);
+        gui->Surface();
+        if (esc) gui->Key(Qt::Key_Escape);
+        else ClickAt(250, 220, Qt::RightButton);
+        EXPECT_FALSE(w->ToolActive) << esc;
+        EXPECT_TRUE(w->ZoomPanel->text().startsWith(" Zoom: ")) << esc;
+        EXPECT_EQ(gui->Surface(), before) << esc;
+        // Moving on starts nothing.
+        gui->Move(260, 230);
+        EXPECT_EQ(gui->Surface(), before) << esc;
+    }
+    EXPECT_EQ(Objects().size(), 1u);
+}
+
 } // namespace
 } // namespace tsy::test

@@ -2,6 +2,8 @@
 // pictures, and the follow-link message posted by a map window.
 #include <QCoreApplication>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMenu>
 #include <cstdlib>
 #include <filesystem>
 
@@ -277,10 +279,12 @@ TEST_F(MainLinks, ANoteLinkWhoseLayerMovedNextToTheWorldIsFound) {
 
     TMapper* m = Maps().front();
     SelectFirst(*m);
-    AnswerChooser("Lighthouse");
+    AnswerChooser("Lighthouse  (lore.lyn)");
     m->LinkToNote();
     EXPECT_EQ(chooserTitle, "CREATE LINK");
-    EXPECT_EQ(chooserEntries, std::vector<std::string>{"Lighthouse"});
+    EXPECT_EQ(chooserEntries,
+              (std::vector<std::string>{"New Note...", "Harbour  (lore.lyn)", "Lighthouse  (lore.lyn)"}));
+    EXPECT_EQ(chooserCurrent, 2); // the note window's note
     note->parentWidget()->close();
     form->RemoveLayerFile(oldNotes);
     form->SaveWorld(File("town.wld"));
@@ -296,6 +300,44 @@ TEST_F(MainLinks, ANoteLinkWhoseLayerMovedNextToTheWorldIsFound) {
     EXPECT_EQ(shown->NoteNumber, 1);
     EXPECT_EQ(shown->Topic(), "Lighthouse");
     EXPECT_FALSE(shown->NewNoteMode);
+    EXPECT_TRUE(ui.Messages.empty());
+}
+
+TEST_F(MainLinks, ANoteOfAClosedWindowIsLinkedAndAFollowedLinkReusesTheWindowShowingIt) {
+    AppendNote(File("lore.lyn"), "Harbour", "Boats.");
+    AppendNote(File("lore.lyn"), "Lighthouse", "Tall.");
+    AddMapLayer("town.lym");
+    form->AddLayerFile(File("lore.lyn"));
+    form->DocumentFrames().front()->close(); // no note window is open
+    QCoreApplication::processEvents();
+    ASSERT_EQ(form->DocumentFrames().size(), 1);
+    TMapper* m = Maps().front();
+    SelectFirst(*m);
+    emit m->findChild<QAction*>("AddLink1")->menu()->aboutToShow();
+    EXPECT_TRUE(m->findChild<QAction*>("ToNote")->isEnabled());
+    AnswerChooser("Lighthouse  (lore.lyn)");
+    m->LinkToNote();
+
+    // Window > New Window > Note opens the layer's first note.
+    form->Window1Click();
+    QAction* newNote = form->Item("Note1");
+    ASSERT_TRUE(newNote->isEnabled());
+    newNote->trigger();
+    auto* first = qobject_cast<TEditForm*>(TMainForm::DocumentOf(form->ActiveDocument()));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->Topic(), "Harbour");
+
+    // Following the link twice opens the Lighthouse once, in a window of its own.
+    for (int round = 0; round < 2; ++round) {
+        SelectFirst(*m);
+        Follow();
+        auto* shown = qobject_cast<TEditForm*>(TMainForm::DocumentOf(form->ActiveDocument()));
+        ASSERT_NE(shown, nullptr) << round;
+        EXPECT_EQ(shown->Topic(), "Lighthouse");
+        EXPECT_EQ(form->DocumentFrames().size(), 3) << round;
+        form->MdiArea()->setActiveSubWindow(form->DocumentFrames().back());
+    }
+    EXPECT_EQ(first->Topic(), "Harbour");
     EXPECT_TRUE(ui.Messages.empty());
 }
 

@@ -132,6 +132,10 @@ TEST_F(MainMenus, WindowMenuOffersNewWindowOnceTheWorldHasALayer) {
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
     EXPECT_TRUE(first->text().startsWith("&1 "));
+    // Both draw on no layer: the same caption, told apart in the list.
+    EXPECT_EQ(Maps()[0]->windowTitle(), Maps()[1]->windowTitle());
+    EXPECT_EQ(first->text(), "&1 " + Maps()[1]->windowTitle() + " (1)");
+    EXPECT_EQ(second->text(), "&2 " + Maps()[0]->windowTitle() + " (2)");
     EXPECT_TRUE(second->isChecked()); // the one opened last is active
     first->trigger();
     EXPECT_EQ(form->ActiveDocument(), form->MdiArea()->subWindowList(QMdiArea::CreationOrder)[0]);
@@ -359,6 +363,31 @@ TEST_F(MainMenus, PalettesFirstComeUpAtTheAreaTopRightWithoutOverlapping) {
     form->ShowToolPalette(true);
     QApplication::processEvents();
     EXPECT_EQ(tools->pos(), QPoint(300, 300));
+}
+
+TEST_F(MainMenus, ShowPalettesTickFollowsWhetherThePaletteIsUp) {
+    form->CreatePalettes();
+    AddMapLayer("town.lym");
+    TMapper* first = Maps().front();
+    TMapper* second = form->NewMapWindow();
+    QAction* tick = second->ShowPaletteAction();
+    QMenu* view = tick->associatedObjects().isEmpty() ? nullptr : qobject_cast<QMenu*>(tick->associatedObjects()[0]);
+    ASSERT_NE(view, nullptr);
+    TStylePaletteLink* styles = form->StylePalette();
+
+    // A tool without styles hides it: the tick goes; asking brings it back whatever the tool.
+    styles->HidePalette();
+    emit view->aboutToShow();
+    EXPECT_FALSE(tick->isChecked());
+    tick->trigger();
+    EXPECT_TRUE(styles->PaletteVisible());
+    EXPECT_TRUE(tick->isChecked());
+
+    // Closed with its close box while another window was active.
+    form->MdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(first->parentWidget()));
+    PaletteTitled(*form, "Palette")->close();
+    emit view->aboutToShow();
+    EXPECT_FALSE(tick->isChecked());
 }
 
 } // namespace

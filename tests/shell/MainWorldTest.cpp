@@ -169,6 +169,7 @@ TEST_F(MainWorld, AWindowThatRefusesToCloseStopsNewAndOpenWorld) {
     const auto frames = form->DocumentFrames();
     ASSERT_EQ(frames.size(), 3);
     shell::WorldFileName = File("mine.wld");
+    ui.Answers = {ModalResult::No, ModalResult::No}; // "Save changes to ...?", each New World
 
     EXPECT_THROW(form->NewWorld1Click(), EAbort);
     EXPECT_EQ(form->DocumentFrames(), frames);
@@ -201,17 +202,18 @@ TEST_F(MainWorld, ANoteWindowIsAskedOnceAndItsCancelStopsNewWorld) {
     note->SetText("The old mill");
     note->SetModified(true);
 
-    ui.Answers = {ModalResult::Cancel};
+    // The world is asked about first, then the note.
+    ui.Answers = {ModalResult::No, ModalResult::Cancel};
     EXPECT_THROW(form->NewWorld1Click(), EAbort);
     EXPECT_EQ(form->DocumentFrames().size(), 2);
     EXPECT_EQ(World().MapLayers.Count(), 1);
-    ASSERT_EQ(ui.Messages.size(), 1u);
-    EXPECT_EQ(ui.Messages[0].Text, "Save Changes to '" + File("story.lyn") + "'?");
+    ASSERT_EQ(ui.Messages.size(), 2u);
+    EXPECT_EQ(ui.Messages[1].Text, "Save Changes to '" + File("story.lyn") + "'?");
 
-    ui.Answers = {ModalResult::No};
+    ui.Answers = {ModalResult::No, ModalResult::No};
     form->NewWorld1Click();
     EXPECT_TRUE(form->DocumentFrames().isEmpty());
-    EXPECT_EQ(ui.Messages.size(), 2u); // asked once, not again on closing
+    EXPECT_EQ(ui.Messages.size(), 4u); // asked once, not again on closing
 }
 
 TEST_F(MainWorld, CommandsRunInsideTheGuard) {
@@ -250,6 +252,7 @@ TEST_F(MainWorld, BackJumpReturnsToTheWorldsInTurnAndDeletesTheirFiles) {
     AddMapLayer("one.lym");
     const std::string t1 = files::MakeTemp("TSY", dir.Path());
     SaveWorldFile(t1, World(), form.get());
+    ui.Answers = {ModalResult::No, ModalResult::No}; // neither world is kept in a file of its own
     form->NewWorld1Click();
     AddMapLayer("two.lym");
     const std::string t2 = files::MakeTemp("TSY", dir.Path());

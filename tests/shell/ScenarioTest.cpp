@@ -4,8 +4,11 @@
 // the read-me's tour; and every menu item with its dialog cancelled.
 #include <QApplication>
 #include <QCoreApplication>
+#include <QLineEdit>
+#include <QMdiArea>
 #include <QMenu>
 #include <QPointer>
+#include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
 #include <algorithm>
@@ -195,9 +198,19 @@ TEST_F(Scenario, AGameMastersSessionOnTheSampleCampaign) {
     ASSERT_TRUE(m.Selected);
     ASSERT_EQ(m.SelObject->Kind(), okRect);
     EXPECT_EQ(m.SelObject->Entry.Bounds, gold[0]->Entry.Bounds);
-    AnswerWith("Greyhallow");
+    // Every note of the campaign is offered; typing narrows the list.
+    std::vector<std::string> listed;
+    SetModalRunner([&listed](QDialog& dlg) {
+        auto* sel = dynamic_cast<TLayerSelect*>(&dlg);
+        if (!sel || !sel->Filter) return int(QDialog::Rejected);
+        sel->Filter->setText("grey");
+        for (int i = 0; i < sel->LayerList->count(); ++i)
+            if (!sel->LayerList->item(i)->isHidden()) listed.push_back(sel->LayerList->item(i)->text().toStdString());
+        sel->OkButton->click();
+        return dlg.result();
+    });
     m.LinkToNote();
-    EXPECT_EQ(chooserEntries, std::vector<std::string>{"Greyhallow"});
+    EXPECT_EQ(listed, (std::vector<std::string>{"New Note...", "Greyhallow  (saltmarch.lyn)"}));
     ASSERT_GT(RectsOfColour(region, Gold).at(0)->Entry.LinkPos, 0);
     note->parentWidget()->close();
     QCoreApplication::processEvents();
@@ -442,10 +455,18 @@ TEST_F(Scenario, EveryMenuItemWithItsDialogCancelled) {
             a->trigger();
             QCoreApplication::processEvents();
             for (const std::string& t : ui.Texts())
-                if (t != "Not yet implemented") unexpected.push_back(state + ": " + name + ": " + t);
+                // Following a link opened a note window, which the world file has not seen.
+                if (t != "Not yet implemented" && t.rfind("Save changes to ", 0) != 0)
+                    unexpected.push_back(state + ": " + name + ": " + t);
         }
     };
     sweep("map");
+    // New Window > Note left a note window in front.
+    for (QMdiSubWindow* frame : form->DocumentFrames())
+        if (TMainForm::MapperOf(frame)) {
+            form->MdiArea()->setActiveSubWindow(frame);
+            break;
+        }
     ASSERT_TRUE(DoubleClickNamed(Front(), region, "Greyhallow"));
     ASSERT_NE(qobject_cast<TEditForm*>(TMainForm::DocumentOf(form->ActiveDocument())), nullptr);
     cancelAll();

@@ -314,6 +314,7 @@ TEST_F(UndoTest, PackAsksBeforeItClearsTheLayersStepsAndRemovingItOrTheWorldClea
     form->AddLayerFile(file);
     DrawRect(*Maps().at(0), 100, 100, 200, 160);
     EXPECT_TRUE(form->History()->CanUndo());
+    ui.Answers.push_back(ModalResult::No); // "Save changes to the new world?"
     form->NewWorld1Click();
     EXPECT_FALSE(form->History()->CanUndo());
 }
