@@ -25,6 +25,7 @@ class QLabel;
 class QMenu;
 class QAction;
 class QKeyEvent;
+class QMouseEvent;
 class QScrollBar;
 class QWheelEvent;
 
@@ -141,6 +142,12 @@ class TMapper : public QWidget, public TWorldWindow, public TMapWindowSurface {
     void RestoreOriginal();
     // A scroll bar's report; pos is the thumb position for scPosition.
     void Scroll(bool vertical, TScrollCode code, int pos = 0);
+
+    // --- Wheel, keys and drag (MapNavigate.cpp) ---
+    // Zooms by num/den (above 1 closer) keeping the world point under pixel (px, py) there.
+    void ZoomAbout(int px, int py, int num, int den);
+    // Moves the map's content by (dx, dy) pixels, as a drag does.
+    void PanBy(int dx, int dy);
 
     // The world file's "TMapper" record. Saving makes the saved view OrigView; loading sets
     // ExtraLevel, CurrentLevel and OrigView and refuses a scale that is not positive
@@ -456,6 +463,8 @@ class TMapper : public QWidget, public TWorldWindow, public TMapWindowSurface {
     void mouseReleaseEvent(QMouseEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
+    void keyReleaseEvent(QKeyEvent* e) override;
+    void wheelEvent(QWheelEvent* e) override;
     void changeEvent(QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     bool event(QEvent* e) override;
@@ -477,6 +486,17 @@ class TMapper : public QWidget, public TWorldWindow, public TMapWindowSurface {
     // The wheel over a scroll bar scrolls as its arrows do.
     void WheelOverScrollBar(bool vertical, const QWheelEvent& e);
     int wheelRest_ = 0; // wheel turn short of a notch
+    // MapNavigate.cpp: true when the event belongs to moving about the map.
+    bool NavigationWaits() const;
+    bool NavigationKey(const QKeyEvent& e);
+    bool StartPan(const QMouseEvent& e);
+    bool ContinuePan(const QMouseEvent& e);
+    bool EndPan(const QMouseEvent& e);
+    int zoomRest_ = 0;
+    bool spaceHeld_ = false;
+    bool panning_ = false;
+    Qt::MouseButton panButton_ = Qt::NoButton;
+    QPoint panLast_;
     void WindowActivated();
     void WindowDeactivated();
     void FrameStateChanged(Qt::WindowStates oldState, Qt::WindowStates newState);
