@@ -211,6 +211,16 @@ class TMapper : public QWidget, public TWorldWindow, public TMapWindowSurface {
     bool SnapToNode(int& x, int& y);
     // Rounds a pixel position to the drawing grid.
     static void SnapToGrid(int& x, int& y);
+    // --- Snapping to the world grid (MapSnap.cpp) ---
+    // View > Snap to Grid is checked and the world grid shows at this zoom.
+    bool SnapsToWorldGrid() const;
+    // Presses snap: to the world grid, else to the drawing-grid dots.
+    bool SnapsPoints() const;
+    // p on the world grid while it is snapped to, else p.
+    TLongPoint SnapWorldPoint(TLongPoint p) const;
+    // A press position onto the world grid while it is snapped to, else onto the dots.
+    void SnapDrawingPoint(int& x, int& y) const;
+    QAction* SnapToGridAction() const { return snapAct_; }
     // Draws or removes the crosshair through CrossPt.
     void DrawCross();
     // Delete with an object selected: its entry leaves the layer file, without a question.
@@ -272,6 +282,8 @@ class TMapper : public QWidget, public TWorldWindow, public TMapWindowSurface {
     void ReturnToView(const TViewTransform& v);
     // MapLevels.cpp
     void CreateLevelItems();
+    void CreateSnapItem();
+    QAction* snapAct_ = nullptr;
     // Reads a level from a prompt (text that is not a number reads as the view's level);
     // false after Cancel; throws ERangeError outside -127..127.
     bool AskLevel(const std::string& caption, const std::string& prompt, int maxLength, int& level);
@@ -503,7 +515,9 @@ class TMapper : public QWidget, public TWorldWindow, public TMapWindowSurface {
     ScreenRect MapRect() const { return {0, 0, MapWidth(), MapHeight()}; }
 
     // MapPaint.cpp
-    void PaintMapLayer(Canvas& canvas, int i, const TLongRect& r);
+    // With the world grid shown a layer is drawn in two passes: the grid goes between them.
+    enum class PaintPass { All, UnderGrid, OverGrid };
+    void PaintMapLayer(Canvas& canvas, int i, const TLongRect& r, PaintPass pass);
     void PaintBackdrop(Canvas& canvas, int i, const TLongRect& r);
     void DrawDots(Canvas& canvas, const ScreenRect& rect);
     void DrawSquareGrid(Canvas& canvas, const TLongRect& r, int32_t s);

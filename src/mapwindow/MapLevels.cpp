@@ -45,6 +45,7 @@ void TMapper::CreateLevelItems() {
     // Show Drawing Grid keeps its place; Player View follows it.
     viewMenu_->addAction(drawingGridAct_);
     playerViewAct_ = viewMenu_->addAction("Pla&yer View");
+    CreateSnapItem();
     for (QAction* a : {showToolsAct_, showPaletteAct_, hotSpotsAct_, playerViewAct_}) a->setCheckable(true);
     showToolsAct_->setObjectName("ShowTools1");
     showPaletteAct_->setObjectName("ShowPalette1");

@@ -8,6 +8,7 @@
 #include "platform/qt/ImageCanvas.h"
 #include "world/Backdrop.h"
 #include "world/World.h"
+#include "world/WorldGrid.h"
 
 namespace tsy {
 
@@ -37,35 +38,41 @@ void TMapper::PaintMap(Canvas& canvas, const ScreenRect& rect, bool extras) {
     const TLongRect r{tl.X, tl.Y, br.X, br.Y};
     ResetLastPalette();
     const Tworld& world = World();
+    // Labels and markers stand over the grid, the rest of the map under it.
+    const int32_t s = GridStep(world);
+    const bool grid = world.GridOn && GridShowsAt(s, View.ScaleDen);
     for (int i = std::min(world.MapLayers.Count(), 256) - 1; i >= 0; --i) {
         if (!DisplayedLayers.Has(i)) continue;
         const TLayerKind kind = world.MapLayers.Objects(i)->Kind;
-        if (kind == lkMap) PaintMapLayer(canvas, i, r);
+        if (kind == lkMap) PaintMapLayer(canvas, i, r, grid ? PaintPass::UnderGrid : PaintPass::All);
         else if (kind == lkBackdrop) PaintBackdrop(canvas, i, r);
     }
+    if (grid) {
+        // Grid lines are placed in world units; a margin of a few pixels around the
+        // rectangle brings in the lines that round onto its edge pixels, so that any piece
+        // of the window repaints the lines a whole repaint would.
+        const int64_t m = std::max<int64_t>(1, (3LL * View.ScaleDen + View.ScaleNum - 1) / View.ScaleNum);
+        const TLongRect g{static_cast<int32_t>(std::max<int64_t>(INT32_MIN, r.Left - m)),
+                          static_cast<int32_t>(std::max<int64_t>(INT32_MIN, r.Top - m)),
+                          static_cast<int32_t>(std::min<int64_t>(INT32_MAX, r.Right + m)),
+                          static_cast<int32_t>(std::min<int64_t>(INT32_MAX, r.Bottom + m))};
+        canvas.Pen = Pen{GridColour, 1, psSolid, PenMode::Copy};
+        if (world.GridType == 1) DrawHexGrid(canvas, g, s);
+        else DrawSquareGrid(canvas, g, s);
+        for (int i = std::min(world.MapLayers.Count(), 256) - 1; i >= 0; --i)
+            if (DisplayedLayers.Has(i) && world.MapLayers.Objects(i)->Kind == lkMap)
+                PaintMapLayer(canvas, i, r, PaintPass::OverGrid);
+    }
+    // The inverting highlight and dots come last, so that drawing them again removes them.
     if (Selected && extras) DrawSelectionOn(canvas);
     if (extras && DrawingGridShown()) DrawDots(canvas, rect);
-    if (world.GridOn) {
-        const int32_t s = world.GridType == 1 ? (world.GridSize / 14) * 14 : world.GridSize;
-        // Neither cells wider than twice the window's longer side nor more than 600 across.
-        if (s > 0 && !(s / 2 > View.ScaleDen) && !(View.ScaleDen / 600 > s)) {
-            // Grid lines are placed in world units; a margin of a few pixels around the
-            // rectangle brings in the lines that round onto its edge pixels, so that any piece
-            // of the window repaints the lines a whole repaint would.
-            const int64_t m = std::max<int64_t>(1, (3LL * View.ScaleDen + View.ScaleNum - 1) / View.ScaleNum);
-            const TLongRect g{static_cast<int32_t>(std::max<int64_t>(INT32_MIN, r.Left - m)),
-                              static_cast<int32_t>(std::max<int64_t>(INT32_MIN, r.Top - m)),
-                              static_cast<int32_t>(std::min<int64_t>(INT32_MAX, r.Right + m)),
-                              static_cast<int32_t>(std::min<int64_t>(INT32_MAX, r.Bottom + m))};
-            canvas.Pen = Pen{clBlack, 1, psSolid, PenMode::NotXor};
-            if (world.GridType == 1) DrawHexGrid(canvas, g, s);
-            else DrawSquareGrid(canvas, g, s);
-            canvas.Pen.Mode = PenMode::Copy;
-        }
-    }
 }
 
-void TMapper::PaintMapLayer(Canvas& canvas, int i, const TLongRect& r) {
+namespace {
+bool StandsOverGrid(TObjKind k) { return k == okLabel || k == okMarker || k == okMarkerScaled; }
+} // namespace
+
+void TMapper::PaintMapLayer(Canvas& canvas, int i, const TLongRect& r, PaintPass pass) {
     const Tworld& world = World();
     const auto& layer = static_cast<const TMapLayer&>(*world.MapLayers.Objects(i));
     TMapDatabase db(world.MapLayers.Strings(i), TMapDatabase::OpenMode::ReadOnly);
@@ -75,6 +82,10 @@ void TMapper::PaintMapLayer(Canvas& canvas, int i, const TLongRect& r) {
         uint16_t n = 0;
         std::unique_ptr<TMapObj> obj;
         while (db.NextPaintObject(View, n, obj)) {
+            if (pass != PaintPass::All && StandsOverGrid(obj->Kind()) != (pass == PaintPass::OverGrid)) {
+                obj.reset();
+                continue;
+            }
             if (Selected && NodeEditing && i == SelLayer && n == SelIndex && obj->Kind() != okMarkerScaled) {
                 // Its shape comes from the edit outline that DrawSelection draws.
                 DrawName(font, canvas, SelNameRect.Left, SelNameRect.Top, obj->Name);
