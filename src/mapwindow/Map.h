@@ -259,6 +259,7 @@ class TMapper : public QWidget, public TWorldWindow, public TMapWindowSurface {
     QAction* ShowPaletteAction() const { return showPaletteAct_; }
     QAction* ShowHotSpotsAction() const { return hotSpotsAct_; }
     QAction* PlayerViewAction() const { return playerViewAct_; }
+    QAction* MarkGMOnlyAction() const { return markGMAct_; }
     QAction* LayerControlAction() const { return layerControlAct_; }
 
   private:
@@ -523,6 +524,14 @@ class TMapper : public QWidget, public TWorldWindow, public TMapWindowSurface {
     void DrawSquareGrid(Canvas& canvas, const TLongRect& r, int32_t s);
     void DrawHexGrid(Canvas& canvas, const TLongRect& r, int32_t s);
     void DrawSelectionOn(Canvas& canvas);
+    // View > Mark GM-only: a dashed frame GMMarkMargin pixels around each GM-only object, in
+    // the game master's views only.
+    static constexpr int GMMarkMargin = 3;
+    static constexpr TColorRef32 GMMarkColour = 0xFF00FF; // magenta
+    bool MarksGMOnly() const;
+    void DrawGMOnlyMark(Canvas& canvas, const TLongRect& bounds);
+    TLongRect InflatedWorld(const TLongRect& r, int pixels) const;
+    QAction* markGMAct_ = nullptr;
     // After a scroll: the selection's screen geometry from the new view.
     void RecomputeSelection();
 

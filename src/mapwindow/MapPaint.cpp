@@ -1,5 +1,6 @@
 // Map painting: layers from the last to the first, backdrops on their own level, the
 // selection highlight, the drawing-grid dots and the world grid.
+#include <QAction>
 #include <algorithm>
 #include <cmath>
 
@@ -78,7 +79,10 @@ void TMapper::PaintMapLayer(Canvas& canvas, int i, const TLongRect& r, PaintPass
     TMapDatabase db(world.MapLayers.Strings(i), TMapDatabase::OpenMode::ReadOnly);
     if (layer.ShownAtZoom(View.ScaleDen)) {
         const tsy::Font font = LabelFontOf(layer);
-        db.BeginScan(r, View, ExtraLevel, PlayerViewOn, layer.AutoLabel, &canvas);
+        const bool mark = MarksGMOnly();
+        // A mark stands around its object: objects just outside the rectangle bring theirs in.
+        db.BeginScan(mark ? InflatedWorld(r, GMMarkMargin + 1) : r, View, ExtraLevel, PlayerViewOn, layer.AutoLabel,
+                     &canvas);
         uint16_t n = 0;
         std::unique_ptr<TMapObj> obj;
         while (db.NextPaintObject(View, n, obj)) {
@@ -92,10 +96,32 @@ void TMapper::PaintMapLayer(Canvas& canvas, int i, const TLongRect& r, PaintPass
             } else {
                 obj->Draw(canvas, View, HotSpotsOn, layer.AutoLabel, font);
             }
+            if (mark && obj->Entry.GMOnly) DrawGMOnlyMark(canvas, obj->Entry.Bounds);
             obj.reset();
         }
     }
     db.Close();
+}
+
+bool TMapper::MarksGMOnly() const { return !PlayerViewOn && markGMAct_ && markGMAct_->isChecked(); }
+
+TLongRect TMapper::InflatedWorld(const TLongRect& r, int pixels) const {
+    const int64_t m = (static_cast<int64_t>(pixels) * View.ScaleDen + View.ScaleNum - 1) / View.ScaleNum;
+    auto at = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+    return {at(r.Left - m), at(r.Top - m), at(r.Right + m), at(r.Bottom + m)};
+}
+
+void TMapper::DrawGMOnlyMark(Canvas& canvas, const TLongRect& bounds) {
+    const ScreenRect b = BoundsOnScreen(bounds);
+    const Pen pen = canvas.Pen;
+    const Brush brush = canvas.Brush;
+    canvas.Pen = Pen{GMMarkColour, 1, psDash, PenMode::Copy};
+    canvas.Brush = Brush{GMMarkColour, bsClear, nullptr};
+    const int m = GMMarkMargin;
+    canvas.Rectangle(std::min(b.Left, b.Right) - m, std::min(b.Top, b.Bottom) - m, std::max(b.Left, b.Right) + m + 1,
+                     std::max(b.Top, b.Bottom) + m + 1);
+    canvas.Pen = pen;
+    canvas.Brush = brush;
 }
 
 void TMapper::PaintBackdrop(Canvas& canvas, int i, const TLongRect& r) {
