@@ -7,6 +7,7 @@
 #include "mapstore/MapDatabase.h"
 #include "world/Backdrop.h"
 #include "world/World.h"
+#include "world/WorldGrid.h"
 
 namespace tsy {
 
@@ -106,18 +107,52 @@ struct GridPen {
     }
 };
 
-void PaintMapLayer(const Tworld& world, Canvas& canvas, int i, const TLongRect& r, const TMapPaint& p) {
+// With the world grid shown a layer is drawn in two passes: labels and markers stand over the
+// grid, the rest of the map under it.
+enum class PaintPass { All, UnderGrid, OverGrid };
+bool StandsOverGrid(TObjKind k) { return k == okLabel || k == okMarker || k == okMarkerScaled; }
+
+TLongRect InflatedWorld(const TLongRect& r, int pixels, const TViewTransform& v) {
+    const int64_t m = (static_cast<int64_t>(pixels) * v.ScaleDen + v.ScaleNum - 1) / v.ScaleNum;
+    auto at = [](int64_t x) { return static_cast<int32_t>(std::clamp<int64_t>(x, INT32_MIN, INT32_MAX)); };
+    return {at(r.Left - m), at(r.Top - m), at(r.Right + m), at(r.Bottom + m)};
+}
+
+void DrawGMOnlyMark(Canvas& canvas, const TLongRect& b, const TViewTransform& v) {
+    const ScreenPoint tl = WorldToScreen(b.Left - v.OriginX, b.Top - v.OriginY, v);
+    const ScreenPoint br = WorldToScreen(b.Right - v.OriginX, b.Bottom - v.OriginY, v);
+    const Pen pen = canvas.Pen;
+    const Brush brush = canvas.Brush;
+    canvas.Pen = Pen{GMMarkColour, 1, psDash, PenMode::Copy};
+    canvas.Brush = Brush{GMMarkColour, bsClear, nullptr};
+    const int m = GMMarkMargin;
+    canvas.Rectangle(std::min(tl.x, br.x) - m, std::min(tl.y, br.y) - m, std::max(tl.x, br.x) + m + 1,
+                     std::max(tl.y, br.y) + m + 1);
+    canvas.Pen = pen;
+    canvas.Brush = brush;
+}
+
+void PaintMapLayer(const Tworld& world, Canvas& canvas, int i, const TLongRect& r, const TMapPaint& p,
+                   PaintPass pass) {
     const TViewTransform& View = p.View;
     const auto& layer = static_cast<const TMapLayer&>(*world.MapLayers.Objects(i));
     TMapDatabase db(world.MapLayers.Strings(i), TMapDatabase::OpenMode::ReadOnly);
     if (layer.ShownAtZoom(View.ScaleDen)) {
         const tsy::Font font = LabelFontOf(layer);
-        db.BeginScan(r, View, p.ExtraLevel, p.PlayerView, layer.AutoLabel, &canvas);
+        const bool mark = p.MarkGMOnly && !p.PlayerView;
+        // A mark stands around its object: objects just outside the rectangle bring theirs in.
+        db.BeginScan(mark ? InflatedWorld(r, GMMarkMargin + 1, View) : r, View, p.ExtraLevel, p.PlayerView,
+                     layer.AutoLabel, &canvas);
         uint16_t n = 0;
         std::unique_ptr<TMapObj> obj;
         while (db.NextPaintObject(View, n, obj)) {
+            if (pass != PaintPass::All && StandsOverGrid(obj->Kind()) != (pass == PaintPass::OverGrid)) {
+                obj.reset();
+                continue;
+            }
             if (!p.DrawnByCaller || !p.DrawnByCaller(i, n, *obj, font))
                 obj->Draw(canvas, View, p.HotSpots, layer.AutoLabel, font);
+            if (mark && obj->Entry.GMOnly) DrawGMOnlyMark(canvas, obj->Entry.Bounds, View);
             obj.reset();
         }
     }
@@ -230,34 +265,33 @@ void PaintWorldMap(const Tworld& world, Canvas& canvas, const ScreenRect& rect, 
     const TLongPoint br = ScreenToWorld(View, rect.Right, rect.Bottom);
     const TLongRect r{tl.X, tl.Y, br.X, br.Y};
     ResetLastPalette();
+    const int32_t s = GridStep(world);
+    const bool grid = world.GridOn && GridShowsAt(s, View.ScaleDen);
     for (int i = std::min(world.MapLayers.Count(), 256) - 1; i >= 0; --i) {
         if (p.Displayed && !p.Displayed(i)) continue;
         const TLayerKind kind = world.MapLayers.Objects(i)->Kind;
         if (kind == lkMap)
-            PaintMapLayer(world, canvas, i, r, p);
+            PaintMapLayer(world, canvas, i, r, p, grid ? PaintPass::UnderGrid : PaintPass::All);
         else if (kind == lkBackdrop)
             PaintBackdrop(world, canvas, i, r, View);
     }
-    if (world.GridOn) {
-        const int32_t s = world.GridType == 1 ? (world.GridSize / 14) * 14 : world.GridSize;
-        // Neither cells wider than twice the window's longer side nor more than 600 across.
-        if (s > 0 && !(s / 2 > View.ScaleDen) && !(View.ScaleDen / 600 > s)) {
-            // Grid lines are placed in world units; a margin of a few pixels around the
-            // rectangle brings in the lines that round onto its edge pixels, so that any piece
-            // of the window repaints the lines a whole repaint would.
-            const int64_t m = std::max<int64_t>(1, (3LL * View.ScaleDen + View.ScaleNum - 1) / View.ScaleNum);
-            const TLongRect g{static_cast<int32_t>(std::max<int64_t>(INT32_MIN, r.Left - m)),
-                              static_cast<int32_t>(std::max<int64_t>(INT32_MIN, r.Top - m)),
-                              static_cast<int32_t>(std::min<int64_t>(INT32_MAX, r.Right + m)),
-                              static_cast<int32_t>(std::min<int64_t>(INT32_MAX, r.Bottom + m))};
-            canvas.Pen = Pen{clBlack, 1, psSolid, PenMode::NotXor};
-            if (world.GridType == 1)
-                DrawHexGrid(canvas, View, g, s);
-            else
-                DrawSquareGrid(canvas, View, g, s);
-            canvas.Pen.Mode = PenMode::Copy;
-        }
-    }
+    if (!grid) return;
+    // Grid lines are placed in world units; a margin of a few pixels around the rectangle
+    // brings in the lines that round onto its edge pixels, so that any piece of the window
+    // repaints the lines a whole repaint would.
+    const int64_t m = std::max<int64_t>(1, (3LL * View.ScaleDen + View.ScaleNum - 1) / View.ScaleNum);
+    const TLongRect g{static_cast<int32_t>(std::max<int64_t>(INT32_MIN, r.Left - m)),
+                      static_cast<int32_t>(std::max<int64_t>(INT32_MIN, r.Top - m)),
+                      static_cast<int32_t>(std::min<int64_t>(INT32_MAX, r.Right + m)),
+                      static_cast<int32_t>(std::min<int64_t>(INT32_MAX, r.Bottom + m))};
+    canvas.Pen = Pen{GridColour, 1, psSolid, PenMode::Copy};
+    if (world.GridType == 1)
+        DrawHexGrid(canvas, View, g, s);
+    else
+        DrawSquareGrid(canvas, View, g, s);
+    for (int i = std::min(world.MapLayers.Count(), 256) - 1; i >= 0; --i)
+        if ((!p.Displayed || p.Displayed(i)) && world.MapLayers.Objects(i)->Kind == lkMap)
+            PaintMapLayer(world, canvas, i, r, p, PaintPass::OverGrid);
 }
 
 } // namespace tsy

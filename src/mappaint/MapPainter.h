@@ -31,6 +31,8 @@ struct TMapPaint {
     int8_t ExtraLevel = 0;
     bool PlayerView = false;
     bool HotSpots = false;
+    // A dashed frame around each GM-only object (never in player view).
+    bool MarkGMOnly = false;
     // Whether MapLayers entry i is displayed.
     std::function<bool(int i)> Displayed;
     // Called before object n of layer i is drawn; true when the caller drew it itself.
@@ -47,6 +49,10 @@ TLongRect DisplayedExtent(const Tworld& world, const std::function<bool(int i)>&
 // worldPerPixel world units a pixel (0: as large as fits).
 TViewTransform ViewOfExtent(const TLongRect& extent, int width, int height, double worldPerPixel,
                             int8_t level);
+
+// The GM-only mark: a dashed frame of this colour, this many pixels around the object.
+constexpr int GMMarkMargin = 3;
+constexpr TColorRef32 GMMarkColour = 0xFF00FF; // magenta
 
 // The level's background colour: the surface, above or below.
 TColorRef32 BackgroundColourOf(const Tworld& world, int level);

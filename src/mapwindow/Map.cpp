@@ -395,6 +395,7 @@ uint16_t KeyCodeOf(const QKeyEvent* e) {
 } // namespace
 
 void TMapper::mousePressEvent(QMouseEvent* e) {
+    if (StartPan(*e)) return;
     TMouseButton b;
     if (!ButtonOf(e->button(), b)) return;
     const QPointF p = e->position();
@@ -402,11 +403,13 @@ void TMapper::mousePressEvent(QMouseEvent* e) {
 }
 
 void TMapper::mouseMoveEvent(QMouseEvent* e) {
+    if (ContinuePan(*e)) return;
     const QPointF p = e->position();
     FormMouseMove(ShiftOf(e->modifiers(), e->buttons()), Pixel16(p.x()), Pixel16(p.y()));
 }
 
 void TMapper::mouseReleaseEvent(QMouseEvent* e) {
+    if (EndPan(*e)) return;
     TMouseButton b;
     if (!ButtonOf(e->button(), b)) return;
     const QPointF p = e->position();
@@ -416,6 +419,7 @@ void TMapper::mouseReleaseEvent(QMouseEvent* e) {
 void TMapper::mouseDoubleClickEvent(QMouseEvent* e) {
     // The platform reports the second press of a double click as a press with the
     // double-click flag, then the double click itself.
+    if (StartPan(*e)) return;
     TMouseButton b;
     if (!ButtonOf(e->button(), b)) return;
     const QPointF p = e->position();
@@ -424,7 +428,7 @@ void TMapper::mouseDoubleClickEvent(QMouseEvent* e) {
 }
 
 void TMapper::keyPressEvent(QKeyEvent* e) {
-    if (UndoKey(*e)) {
+    if (UndoKey(*e) || NavigationKey(*e)) {
         e->accept();
         return;
     }

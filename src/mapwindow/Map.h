@@ -26,6 +26,7 @@ class QLabel;
 class QMenu;
 class QAction;
 class QKeyEvent;
+class QMouseEvent;
 class QScrollBar;
 class QWheelEvent;
 
@@ -135,6 +136,12 @@ class TMapper : public QWidget, public TWorldWindow, public TMapWindowSurface {
     // A scroll bar's report; pos is the thumb position for scPosition.
     void Scroll(bool vertical, TScrollCode code, int pos = 0);
 
+    // --- Wheel, keys and drag (MapNavigate.cpp) ---
+    // Zooms by num/den (above 1 closer) keeping the world point under pixel (px, py) there.
+    void ZoomAbout(int px, int py, int num, int den);
+    // Moves the map's content by (dx, dy) pixels, as a drag does.
+    void PanBy(int dx, int dy);
+
     // The world file's "TMapper" record. Saving makes the saved view OrigView; loading sets
     // ExtraLevel, CurrentLevel and OrigView and refuses a scale that is not positive
     // ("Invalid property value").
@@ -197,6 +204,16 @@ class TMapper : public QWidget, public TWorldWindow, public TMapWindowSurface {
     bool SnapToNode(int& x, int& y);
     // Rounds a pixel position to the drawing grid.
     static void SnapToGrid(int& x, int& y);
+    // --- Snapping to the world grid (MapSnap.cpp) ---
+    // View > Snap to Grid is checked and the world grid shows at this zoom.
+    bool SnapsToWorldGrid() const;
+    // Presses snap: to the world grid, else to the drawing-grid dots.
+    bool SnapsPoints() const;
+    // p on the world grid while it is snapped to, else p.
+    TLongPoint SnapWorldPoint(TLongPoint p) const;
+    // A press position onto the world grid while it is snapped to, else onto the dots.
+    void SnapDrawingPoint(int& x, int& y) const;
+    QAction* SnapToGridAction() const { return snapAct_; }
     // Draws or removes the crosshair through CrossPt.
     void DrawCross();
     // Delete with an object selected: its entry leaves the layer file, without a question.
@@ -235,6 +252,7 @@ class TMapper : public QWidget, public TWorldWindow, public TMapWindowSurface {
     QAction* ShowPaletteAction() const { return showPaletteAct_; }
     QAction* ShowHotSpotsAction() const { return hotSpotsAct_; }
     QAction* PlayerViewAction() const { return playerViewAct_; }
+    QAction* MarkGMOnlyAction() const { return markGMAct_; }
     QAction* LayerControlAction() const { return layerControlAct_; }
 
   private:
@@ -258,6 +276,8 @@ class TMapper : public QWidget, public TWorldWindow, public TMapWindowSurface {
     void ReturnToView(const TViewTransform& v);
     // MapLevels.cpp
     void CreateLevelItems();
+    void CreateSnapItem();
+    QAction* snapAct_ = nullptr;
     // Reads a level from a prompt (text that is not a number reads as the view's level);
     // false after Cancel; throws ERangeError outside -127..127.
     bool AskLevel(const std::string& caption, const std::string& prompt, int maxLength, int& level);
@@ -450,6 +470,8 @@ class TMapper : public QWidget, public TWorldWindow, public TMapWindowSurface {
     void mouseReleaseEvent(QMouseEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
+    void keyReleaseEvent(QKeyEvent* e) override;
+    void wheelEvent(QWheelEvent* e) override;
     void changeEvent(QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     bool event(QEvent* e) override;
@@ -472,6 +494,17 @@ class TMapper : public QWidget, public TWorldWindow, public TMapWindowSurface {
     // The wheel over a scroll bar scrolls as its arrows do.
     void WheelOverScrollBar(bool vertical, const QWheelEvent& e);
     int wheelRest_ = 0; // wheel turn short of a notch
+    // MapNavigate.cpp: true when the event belongs to moving about the map.
+    bool NavigationWaits() const;
+    bool NavigationKey(const QKeyEvent& e);
+    bool StartPan(const QMouseEvent& e);
+    bool ContinuePan(const QMouseEvent& e);
+    bool EndPan(const QMouseEvent& e);
+    int zoomRest_ = 0;
+    bool spaceHeld_ = false;
+    bool panning_ = false;
+    Qt::MouseButton panButton_ = Qt::NoButton;
+    QPoint panLast_;
     void WindowActivated();
     void WindowDeactivated();
     void FrameStateChanged(Qt::WindowStates oldState, Qt::WindowStates newState);
@@ -480,6 +513,9 @@ class TMapper : public QWidget, public TWorldWindow, public TMapWindowSurface {
     // MapPaint.cpp
     void DrawDots(Canvas& canvas, const ScreenRect& rect);
     void DrawSelectionOn(Canvas& canvas);
+    // View > Mark GM-only: GM-only objects framed in the game master's views only.
+    bool MarksGMOnly() const;
+    QAction* markGMAct_ = nullptr;
     // After a scroll: the selection's screen geometry from the new view.
     void RecomputeSelection();
 

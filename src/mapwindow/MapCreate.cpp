@@ -83,9 +83,9 @@ void TMapper::EndTool() {
     }
     case tcRectangle: {
         DrawBox(AnchorPt, LastPt);
-        if (DrawingGridShown()) {
+        if (SnapsPoints()) {
             int x = LastPt.x, y = LastPt.y;
-            SnapToGrid(x, y);
+            SnapDrawingPoint(x, y);
             LastPt = {static_cast<int16_t>(x), static_cast<int16_t>(y)};
         }
         const int16_t x1 = std::min(AnchorPt.x, LastPt.x), x2 = std::max(AnchorPt.x, LastPt.x);
@@ -134,7 +134,8 @@ void TMapper::CreateObject(std::unique_ptr<TMapObj> obj, const ScreenPoint* poin
     const std::string file = World().MapLayers.Strings(World().DrawingLayer);
     Canvas& c = WindowCanvas();
     obj->TakeCurrentStyle(View);
-    for (int i = 0; i < count; ++i) obj->AddPoint(ScreenToWorld(points[i].x, points[i].y), c, View);
+    // Snapped points go on the grid exactly, not to the nearest world unit of their pixel.
+    for (int i = 0; i < count; ++i) obj->AddPoint(SnapWorldPoint(ScreenToWorld(points[i].x, points[i].y)), c, View);
     if (askName && host_.NameObjectsOnCreate()) AskObjectName(*obj);
     c.Pen.Mode = PenMode::Copy;
     obj->Draw(c, View, false, layer->AutoLabel, LabelFontOf(*layer));

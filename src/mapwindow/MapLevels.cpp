@@ -45,6 +45,12 @@ void TMapper::CreateLevelItems() {
     // Show Drawing Grid keeps its place; Player View follows it.
     viewMenu_->addAction(drawingGridAct_);
     playerViewAct_ = viewMenu_->addAction("Pla&yer View");
+    markGMAct_ = viewMenu_->addAction("&Mark GM-only");
+    markGMAct_->setObjectName("MarkGMOnly1");
+    markGMAct_->setCheckable(true);
+    markGMAct_->setChecked(true);
+    connect(markGMAct_, &QAction::triggered, this, [this] { InvalidateAll(); });
+    CreateSnapItem();
     for (QAction* a : {showToolsAct_, showPaletteAct_, hotSpotsAct_, playerViewAct_}) a->setCheckable(true);
     showToolsAct_->setObjectName("ShowTools1");
     showPaletteAct_->setObjectName("ShowPalette1");

@@ -325,7 +325,15 @@ void TMapper::NodeRelease(int, int) {
     // A press and release without a move leaves the node exactly where it was, rather than
     // rounding it to the pixel it lies on.
     if (at == WorldPointToScreen(SelObject->GetNode(NodeIndex), View)) return;
-    SelObject->SetNode(NodeIndex, ScreenToWorld(at.x, at.y));
+    if (SnapsToWorldGrid()) {
+        // The outline follows the node onto the grid.
+        DrawSelection();
+        SelObject->SetNode(NodeIndex, SnapWorldPoint(ScreenToWorld(at.x, at.y)));
+        RefillEditOutline();
+        DrawSelection();
+    } else {
+        SelObject->SetNode(NodeIndex, ScreenToWorld(at.x, at.y));
+    }
     EditsPending = true;
 }
 

@@ -1,5 +1,6 @@
 // Map painting: layers from the last to the first, backdrops on their own level, the
 // selection highlight, the drawing-grid dots and the world grid.
+#include <QAction>
 #include <algorithm>
 #include <cmath>
 
@@ -21,6 +22,7 @@ void TMapper::PaintMap(Canvas& canvas, const ScreenRect& rect, bool extras) {
     p.ExtraLevel = ExtraLevel;
     p.PlayerView = PlayerViewOn;
     p.HotSpots = HotSpotsOn;
+    p.MarkGMOnly = MarksGMOnly();
     p.Displayed = [this](int i) { return DisplayedLayers.Has(i); };
     if (Selected && NodeEditing) {
         p.DrawnByCaller = [this, &canvas](int i, uint16_t n, TMapObj& obj, const tsy::Font& font) {
@@ -30,11 +32,13 @@ void TMapper::PaintMap(Canvas& canvas, const ScreenRect& rect, bool extras) {
             return true;
         };
     }
-    // The grid and the marks below are drawn inverting: in any order, the same pixels.
     PaintWorldMap(World(), canvas, rect, p);
+    // The inverting highlight and dots come last, so that drawing them again removes them.
     if (Selected && extras) DrawSelectionOn(canvas);
     if (extras && DrawingGridShown()) DrawDots(canvas, rect);
 }
+
+bool TMapper::MarksGMOnly() const { return !PlayerViewOn && markGMAct_ && markGMAct_->isChecked(); }
 
 void TMapper::DrawSelection() {
     DrawSelectionOn(WindowCanvas());

@@ -121,12 +121,12 @@ void TMapper::FormMouseDown(TMouseButton button, TShiftState shift, int x, int y
         return;
     }
     const bool toNode = (shift & ssCtrl) && (shift & ssLeft);
-    if (toNode || (tools::PointTool && DrawingGridShown())) {
+    if (toNode || (tools::PointTool && SnapsPoints())) {
         // The rubber band follows the press to where it snaps.
         const bool band = (tool == tcNode || CollectsPoints(tool)) && ToolActive;
         if (band) DrawBand(AnchorPt, LastPt);
         if (toNode) SnapToNode(x, y);
-        else SnapToGrid(x, y);
+        else SnapDrawingPoint(x, y);
         if (band) DrawBand(AnchorPt, Pt(x, y));
     }
     AnchorPt = Pt(x, y);

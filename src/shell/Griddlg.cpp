@@ -10,11 +10,15 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
 #include <limits>
 
+#include "controls/Pgsctls.h"
 #include "controls/numedit.h"
 #include "shell/DialogParts.h"
 #include "world/World.h"
+#include "world/WorldGrid.h"
 
 namespace tsy {
 
@@ -27,6 +31,18 @@ int32_t RoundGridSize(int32_t size) {
     if (r < std::numeric_limits<int32_t>::min()) r += unit;
     return static_cast<int32_t>(r);
 }
+
+namespace {
+// A cell size is a length: the user coordinates' offset does not apply to it.
+double UserLength(const Tworld& world, int32_t size) { return size * std::abs(world.ScaleX); }
+
+int32_t WorldLength(const Tworld& world, double user) {
+    const double scale = std::abs(world.ScaleX);
+    if (!(scale > 0)) return 0;
+    const double v = std::nearbyint(user / scale);
+    return static_cast<int32_t>(std::clamp(v, -2147483648.0, 2147483647.0));
+}
+} // namespace
 
 TGriddingDlg::TGriddingDlg(QWidget* parent) : QDialog(parent, DialogWindowFlags) {
     setWindowTitle("Gridding");
@@ -64,10 +80,22 @@ TGriddingDlg::TGriddingDlg(QWidget* parent) : QDialog(parent, DialogWindowFlags)
     sizeRow->addWidget(Gridsize);
     sizeRow->addStretch();
 
+    GridColourGrid = new TColourGrid(this);
+    GridColourGrid->setObjectName("GridColourGrid");
+    GridColourGrid->SetGridOrdering(go8x2);
+    GridColourGrid->SetClickEnablesColor(true);
+    GridColourGrid->setFixedSize(128, 32);
+    auto* colourLabel = new QLabel("Grid Colour", this);
+    auto* colourRow = new QHBoxLayout;
+    colourRow->addWidget(colourLabel);
+    colourRow->addWidget(GridColourGrid);
+    colourRow->addStretch();
+
     auto* fields = new QVBoxLayout;
     fields->addWidget(Gridcheckbox);
     fields->addWidget(gridtypeGroup);
     fields->addLayout(sizeRow);
+    fields->addLayout(colourRow);
 
     LayOutBesideButtons(*this, fields, ButtonColumn({OKBtn, CancelBtn}));
 
@@ -83,13 +111,18 @@ void TGriddingDlg::LoadFrom(const Tworld& world) {
     (world.GridType == 1 ? HexBtn : SquareBtn)->setChecked(true);
     int32_t size = world.GridSize;
     if (world.GridType == 1) size = RoundGridSize(size);
-    Gridsize->SetValue(world.UserFromWorld(size, 0).first);
+    Gridsize->SetValue(UserLength(world, size));
+    GridColourGrid->SelectNearest(GridColour);
+    GridColourGrid->SetForegroundIndex(GridColourGrid->Selection());
 }
 
 void TGriddingDlg::ApplyTo(Tworld& world) const {
     world.GridOn = Gridcheckbox->isChecked();
     world.GridType = SquareBtn->isChecked() ? 0 : 1;
-    world.GridSize = RoundGridSize(world.WorldFromUser(static_cast<double>(Gridsize->Value()), 0).first);
+    // Only the hex grid is built of 14-unit steps; a square cell keeps the size typed.
+    const int32_t size = WorldLength(world, static_cast<double>(Gridsize->Value()));
+    world.GridSize = world.GridType == 1 ? RoundGridSize(size) : size;
+    if (GridColourGrid->ForegroundIndex() >= 0) GridColour = TColourGrid::ColorOf(GridColourGrid->ForegroundIndex());
 }
 
 bool TGriddingDlg::Execute(Tworld& world, QWidget* parent) {

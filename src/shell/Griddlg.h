@@ -14,6 +14,7 @@ namespace tsy {
 
 class Tworld;
 class TNumberEdit;
+class TColourGrid;
 
 // Rounds a grid size down to a multiple of 14 world units (the hex grid's unit).
 int32_t RoundGridSize(int32_t size);
@@ -25,7 +26,7 @@ class TGriddingDlg : public QDialog {
 
     // The fields from the world's GridOn, GridType and GridSize.
     void LoadFrom(const Tworld& world);
-    // GridOn, GridType and GridSize from the fields.
+    // GridOn, GridType and GridSize from the fields, and the program's grid colour.
     void ApplyTo(Tworld& world) const;
 
     // Shows the dialog on the world and applies it after OK; true after OK.
@@ -36,6 +37,7 @@ class TGriddingDlg : public QDialog {
     QRadioButton* SquareBtn;
     QRadioButton* HexBtn;
     TNumberEdit* Gridsize;
+    TColourGrid* GridColourGrid;
     QPushButton* OKBtn;
     QPushButton* CancelBtn;
 

@@ -21,6 +21,8 @@
 #include "platform/qt/Colors.h"
 #include "platform/qt/Text.h"
 #include "shell/MainState.h"
+#include "shell/UserSettings.h"
+#include "world/WorldGrid.h"
 
 namespace tsy {
 
@@ -43,6 +45,7 @@ TMainForm::TMainForm(QWidget* parent)
     shell::PaletteShown = true;
     shell::ClipObject.reset();
     shell::DrawGridStep = 6;
+    GridColour = settings::StoredGridColour(GridColour);
     recorder::Install(&history_);
 
     mdi_->setBackground(ToQColor(clAppWorkSpace));

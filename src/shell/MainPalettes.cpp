@@ -13,6 +13,8 @@
 #include "shell/Griddlg.h"
 #include "shell/Main.h"
 #include "shell/MainState.h"
+#include "shell/UserSettings.h"
+#include "world/WorldGrid.h"
 
 namespace tsy {
 
@@ -110,7 +112,11 @@ void TMainForm::ShowToolPalette(bool show) {
 
 TStylePaletteLink* TMainForm::StylePalette() { return palettes_->Styles(); }
 
-bool TMainForm::ExecuteGridDialog(Tworld& world) { return TGriddingDlg::Execute(world, this); }
+bool TMainForm::ExecuteGridDialog(Tworld& world) {
+    if (!TGriddingDlg::Execute(world, this)) return false;
+    settings::StoreGridColour(GridColour);
+    return true;
+}
 
 void TMainForm::ExecuteLayerControl(TMapper* mapper) {
     if (mapper) palettes_->LayerControl(*mapper);

@@ -12,6 +12,7 @@
 #include <limits>
 #include <memory>
 
+#include "controls/Pgsctls.h"
 #include "controls/numedit.h"
 #include "platform/Errors.h"
 #include "shell/Fractdlg.h"
@@ -21,6 +22,7 @@
 #include "support/ScriptedDialogs.h"
 #include "world/Backdrop.h"
 #include "world/World.h"
+#include "world/WorldGrid.h"
 
 namespace tsy {
 namespace {
@@ -214,17 +216,19 @@ TEST(Gridding, SizesRoundDownToMultiplesOf14) {
     for (auto [in, out] : cases) EXPECT_EQ(RoundGridSize(in), out) << in;
 }
 
-TEST(Gridding, ShowsAndTakesTheSizeThroughUserX) {
+TEST(Gridding, ShowsAndTakesTheSizeAsAUserLength) {
     struct Case {
         double scaleX, offsetX;
         int32_t size;
         uint8_t type;
         double shown;
+        int32_t stored; // after taking the shown value back
     } cases[] = {
-        {1, 0, 100, 0, 100},         // square: as stored
-        {1, 0, 100, 1, 98},          // hex: rounded first
-        {0.000004, 0, 100, 0, 0.0004},
-        {1, 10, 100, 0, 110},        // the offset is part of the mapping
+        {1, 0, 100, 0, 100, 100},          // square: as typed
+        {1, 0, 100, 1, 98, 98},            // hex: rounded to a multiple of 14
+        {0.01, 0, 1000, 0, 10, 1000},      // 10 ft stays 10 ft, not 9.94
+        {0.000004, 0, 100, 0, 0.0004, 100},
+        {1, 10, 100, 0, 100, 100},         // a length: the offset does not apply
     };
     for (const auto& c : cases) {
         Tworld world;
@@ -236,10 +240,22 @@ TEST(Gridding, ShowsAndTakesTheSizeThroughUserX) {
         d.LoadFrom(world);
         EXPECT_NEAR(static_cast<double>(d.Gridsize->Value()), c.shown, 1e-12) << c.size;
         EXPECT_EQ(d.HexBtn->isChecked(), c.type == 1);
-        // Taking the shown value back gives the stored size rounded to a multiple of 14.
         d.ApplyTo(world);
-        EXPECT_EQ(world.GridSize, 98);
+        EXPECT_EQ(world.GridSize, c.stored) << c.size;
     }
+}
+
+TEST(Gridding, TheGridColourIsPickedFromTheSixteenColours) {
+    const TColorRef32 was = GridColour;
+    Tworld world;
+    GridColour = 0x808080;
+    TGriddingDlg d;
+    d.LoadFrom(world);
+    EXPECT_EQ(TColourGrid::ColorOf(d.GridColourGrid->ForegroundIndex()), 0x808080);
+    d.GridColourGrid->SetForegroundIndex(1);
+    d.ApplyTo(world);
+    EXPECT_EQ(GridColour, TColourGrid::ColorOf(1));
+    GridColour = was;
 }
 
 TEST(Gridding, OkCopiesTheSettingsBackAndCancelKeepsThem) {

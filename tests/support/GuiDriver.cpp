@@ -52,6 +52,17 @@ void GuiDriver::Key(int key, Qt::KeyboardModifiers m) {
     QApplication::sendEvent(&w_, &e);
 }
 
+void GuiDriver::KeyUp(int key, Qt::KeyboardModifiers m) {
+    QKeyEvent e(QEvent::KeyRelease, key, m);
+    QApplication::sendEvent(&w_, &e);
+}
+
+void GuiDriver::WheelAt(int x, int y, int dx, int dy, Qt::KeyboardModifiers m) {
+    const QPointF at(x, y);
+    QWheelEvent e(at, w_.mapToGlobal(at), QPoint(), QPoint(dx, dy), Qt::NoButton, m, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&w_, &e);
+}
+
 namespace {
 QPoint InWindow(QWidget& control, int x, int y) { return control.mapTo(control.window(), QPoint(x, y)); }
 } // namespace

@@ -32,6 +32,9 @@ public:
     void DoubleClick(int x, int y, Qt::MouseButton b = Qt::LeftButton, Qt::KeyboardModifiers m = Qt::NoModifier);
     void Click(int x, int y, Qt::MouseButton b = Qt::LeftButton, Qt::KeyboardModifiers m = Qt::NoModifier);
     void Key(int key, Qt::KeyboardModifiers m = Qt::NoModifier);
+    void KeyUp(int key, Qt::KeyboardModifiers m = Qt::NoModifier);
+    // The wheel turned over window pixel (x, y) with modifiers held: 120 a notch.
+    void WheelAt(int x, int y, int dx, int dy, Qt::KeyboardModifiers m = Qt::NoModifier);
     // Press and release of the left button on a control of the window (at its own pixels)
     // as the window system reports them, so that the application's button state follows.
     // The window must be shown.
