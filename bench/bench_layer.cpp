@@ -109,6 +109,7 @@ void AddAll(const std::string& path) {
         copy->Name = o->Name;
         if (auto* l = dynamic_cast<const TMapLine*>(o.get())) {
             auto* c = static_cast<TMapLine*>(copy.get());
+            c->Points.Reserve(l->NodeCount + 1);
             std::copy(&l->Points[1], &l->Points[1] + l->NodeCount, &c->Points[1]);
             c->NodeCount = l->NodeCount;
             c->Normalized = false;
