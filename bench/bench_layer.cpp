@@ -6,14 +6,18 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <random>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "StoredFile.h"
 #include "mapstore/MapDatabase.h"
 
 namespace {
@@ -105,6 +109,7 @@ void AddAll(const std::string& path) {
         copy->Name = o->Name;
         if (auto* l = dynamic_cast<const TMapLine*>(o.get())) {
             auto* c = static_cast<TMapLine*>(copy.get());
+            c->Points.Reserve(l->NodeCount + 1);
             std::copy(&l->Points[1], &l->Points[1] + l->NodeCount, &c->Points[1]);
             c->NodeCount = l->NodeCount;
             c->Normalized = false;
@@ -121,6 +126,8 @@ const std::string& LayerFile() {
     }();
     return path;
 }
+
+void SetLayerStored(bool longAgo) { SetStored(LayerFile(), longAgo); }
 
 // Everything on a 1000-pixel window; 1% of the world's area on the same window.
 const TViewTransform kWholeView{1, WorldMax / 1000, 0, 0, 0};
@@ -152,8 +159,8 @@ void BM_AddAllObjects(benchmark::State& state) {
     std::remove(path.c_str());
 }
 
-void BM_PaintWholeWorld(benchmark::State& state) {
-    LayerFile();
+void PaintWholeWorld(benchmark::State& state, bool kept) {
+    SetLayerStored(kept);
     int count = 0;
     for (auto _ : state) count = PaintPass(kWholeView, kWholeRect);
     size_t peak = 0;
@@ -162,16 +169,21 @@ void BM_PaintWholeWorld(benchmark::State& state) {
     state.counters["heap_peak_KiB"] = static_cast<double>(peak) / 1024;
 }
 
-void BM_PaintOnePercent(benchmark::State& state) {
-    LayerFile();
+void BM_PaintWholeWorld(benchmark::State& state) { PaintWholeWorld(state, false); }
+void BM_PaintWholeWorldKept(benchmark::State& state) { PaintWholeWorld(state, true); }
+
+void PaintOnePercent(benchmark::State& state, bool kept) {
+    SetLayerStored(kept);
     int count = 0;
     for (auto _ : state) count = PaintPass(kPartView, kPartRect);
     state.counters["painted"] = count;
 }
+void BM_PaintOnePercent(benchmark::State& state) { PaintOnePercent(state, false); }
+void BM_PaintOnePercentKept(benchmark::State& state) { PaintOnePercent(state, true); }
 
 // At a symbol (the scan stops there) and where nothing is (every entry is examined).
-void HitTest(benchmark::State& state, TLongPoint at) {
-    LayerFile();
+void HitTest(benchmark::State& state, TLongPoint at, bool kept) {
+    SetLayerStored(kept);
     const int32_t r = 4 * kPartView.ScaleDen; // 4 pixels
     uint16_t n = 0;
     for (auto _ : state) {
@@ -183,11 +195,13 @@ void HitTest(benchmark::State& state, TLongPoint at) {
     }
     state.counters["found"] = n;
 }
-void BM_HitTest(benchmark::State& state) { HitTest(state, {125000000, 125000000}); }
-void BM_HitTestNothing(benchmark::State& state) { HitTest(state, {1000, 1000}); }
+void BM_HitTest(benchmark::State& state) { HitTest(state, {125000000, 125000000}, false); }
+void BM_HitTestKept(benchmark::State& state) { HitTest(state, {125000000, 125000000}, true); }
+void BM_HitTestNothing(benchmark::State& state) { HitTest(state, {1000, 1000}, false); }
+void BM_HitTestNothingKept(benchmark::State& state) { HitTest(state, {1000, 1000}, true); }
 
-void BM_NearestNode(benchmark::State& state) {
-    LayerFile();
+void NearestNode(benchmark::State& state, bool kept) {
+    SetLayerStored(kept);
     const int32_t r = 4 * kPartView.ScaleDen;
     const TLongPoint at{125000000, 125000000};
     uint16_t n = 0;
@@ -203,6 +217,45 @@ void BM_NearestNode(benchmark::State& state) {
         benchmark::DoNotOptimize(node);
     }
     state.counters["found"] = n;
+}
+void BM_NearestNode(benchmark::State& state) { NearestNode(state, false); }
+void BM_NearestNodeKept(benchmark::State& state) { NearestNode(state, true); }
+
+// Floor: opening the file, reading its header and then the records of the objects the 1%
+// pass paints, each by itself (its length up to the next record or block).
+void BM_FloorReadDrawnRecords(benchmark::State& state) {
+    SetLayerStored(false);
+    std::vector<int64_t> starts{static_cast<int64_t>(std::filesystem::file_size(LayerFile()))};
+    std::vector<int64_t> drawn;
+    {
+        TMapDatabase db(LayerFile(), TMapDatabase::OpenMode::ReadOnly);
+        for (int32_t p : db.FileHeader().BlockPos)
+            if (p > 0) starts.push_back(p);
+        for (uint16_t n = 1; n <= db.Count(); ++n) {
+            TObjEntry e;
+            if (db.ReadEntry(n, e) && e.DataPos > 0) starts.push_back(e.DataPos);
+        }
+        db.BeginScan(kPartRect, kPartView, 0, false, false, nullptr);
+        uint16_t n;
+        std::unique_ptr<TMapObj> obj;
+        while (db.NextPaintObject(kPartView, n, obj)) drawn.push_back(obj->Entry.DataPos);
+    }
+    std::sort(starts.begin(), starts.end());
+    std::vector<std::pair<int64_t, size_t>> records;
+    for (int64_t p : drawn)
+        records.push_back({p, static_cast<size_t>(*std::upper_bound(starts.begin(), starts.end(), p) - p)});
+    std::vector<uint8_t> header(FirstBlockPos), buf;
+    for (auto _ : state) {
+        const int fd = ::open(LayerFile().c_str(), O_RDONLY | O_CLOEXEC);
+        if (::pread(fd, header.data(), header.size(), 0) != static_cast<ssize_t>(header.size())) state.SkipWithError("short");
+        for (const auto& [pos, len] : records) {
+            buf.resize(len);
+            if (::pread(fd, buf.data(), len, pos) <= 0) state.SkipWithError("short");
+            benchmark::DoNotOptimize(buf.data());
+        }
+        ::close(fd);
+    }
+    state.counters["records"] = static_cast<double>(records.size());
 }
 
 // Floor: the file's bytes read front to back into memory.
@@ -227,6 +280,7 @@ void BM_FloorReadFile(benchmark::State& state) {
 
 // Floor: the header, then every allocated index block (last block first when reverse).
 void FloorReadIndex(benchmark::State& state, bool reverse) {
+    SetLayerStored(false);
     const std::string& path = LayerFile();
     std::vector<uint8_t> header(FirstBlockPos), block(IndexBlockSize);
     for (auto _ : state) {
@@ -249,10 +303,16 @@ void BM_FloorReadIndexBackwards(benchmark::State& state) { FloorReadIndex(state,
 // Medians of repetitions: the figures are compared with each other on a shared machine.
 BENCHMARK(BM_AddAllObjects)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_PaintWholeWorld)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_PaintWholeWorldKept)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_PaintOnePercent)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_PaintOnePercentKept)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_HitTest)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_HitTestKept)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_HitTestNothing)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_HitTestNothingKept)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_NearestNode)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_NearestNodeKept)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_FloorReadDrawnRecords)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_FloorReadFile)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_FloorReadIndex)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_FloorReadIndexBackwards)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
@@ -292,6 +352,13 @@ int main(int argc, char** argv) {
     ratio("BM_HitTest", "BM_FloorReadIndex", 1.5);
     ratio("BM_HitTestNothing", "BM_FloorReadIndexBackwards", 1.5);
     ratio("BM_NearestNode", "BM_FloorReadIndexBackwards", 1.5);
+    // Through the kept index: what is visible, against reading only the drawn records, and
+    // against the same scan reading the file.
+    ratio("BM_PaintOnePercentKept", "BM_FloorReadDrawnRecords", 2.0);
+    ratio("BM_PaintOnePercentKept", "BM_PaintOnePercent", 0.3);
+    ratio("BM_HitTestNothingKept", "BM_HitTestNothing", 1.0);
+    ratio("BM_NearestNodeKept", "BM_NearestNode", 1.0);
+    ratio("BM_PaintWholeWorldKept", "BM_PaintWholeWorld", 1.0);
     std::system(("rm -rf " + Folder()).c_str());
     benchmark::Shutdown();
     return 0;

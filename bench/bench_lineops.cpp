@@ -139,6 +139,7 @@ void BM_Smooth4095To8189(benchmark::State& state) {
     for (auto _ : state) {
         line.Normalized = false;
         line.NodeCount = src->NodeCount;
+        line.Points.Reserve(src->NodeCount + 1);
         std::copy(src->Points.get() + 1, src->Points.get() + src->NodeCount + 1, line.Points.get() + 1);
         benchmark::DoNotOptimize(tsy::SmoothObject(line));
     }
@@ -161,6 +162,7 @@ void BM_Filter8191(benchmark::State& state) {
     for (auto _ : state) {
         line.Normalized = false;
         line.NodeCount = src->NodeCount;
+        line.Points.Reserve(src->NodeCount + 1);
         std::copy(src->Points.get() + 1, src->Points.get() + src->NodeCount + 1, line.Points.get() + 1);
         after = tsy::FilterObject(line, static_cast<double>(state.range(0))).After;
     }

@@ -4,7 +4,8 @@
 // (note i is number i % 1000 of layer i / 1000); SQLite keeps them in one table. Every note operation of the store
 // opens and closes its two files; SQLite keeps one connection with prepared statements, each
 // operation its own transaction, without syncing to disk (the store does not sync either).
-// "SqliteOpenEach" opens the database for every read, as the store opens its files.
+// "SqliteOneTransaction" does each phase in one transaction; "SqliteOpenEach" opens the
+// database for every read, as the store opens its files.
 //
 // Find in Notes over the same 10,000 notes (its index read once, then checked for changed
 // files on every search, as the window does) against grep -c -F over the same notes exported
@@ -116,6 +117,8 @@ public:
             if (s) sqlite3_finalize(s);
         sqlite3_close(db_);
     }
+    void Begin() { Exec("BEGIN"); }
+    void Commit() { Exec("COMMIT"); }
     void Insert(int id, const std::string& topic, const std::string& body) {
         Bind(insert_, "INSERT INTO notes(id, topic, body) VALUES(?1, ?2, ?3)", id, &topic, &body);
     }
@@ -172,6 +175,38 @@ struct Sqlite {
     static void DeleteSeventh(const std::string& dir) {
         Db db(dir);
         for (int i = 0; i < kNotes; i += 7) db.Delete(i);
+    }
+};
+
+// The whole phase in one transaction: SQLite at its cheapest, which a note operation of the
+// program (each its own change that other programs see at once) cannot be.
+struct SqliteOneTransaction : Sqlite {
+    static void Append(const std::string& dir) {
+        Db db(dir);
+        db.Begin();
+        for (int i = 0; i < kNotes; ++i) db.Insert(i, Topic(i), Body(i));
+        db.Commit();
+    }
+    static size_t ReadAll(const std::string& dir) {
+        Db db(dir);
+        db.Begin();
+        size_t bytes = 0;
+        std::string topic, text;
+        for (int i = 0; i < kNotes; ++i) bytes += db.Read(i, topic, text);
+        db.Commit();
+        return bytes;
+    }
+    static void RewriteTenth(const std::string& dir) {
+        Db db(dir);
+        db.Begin();
+        for (int i = 0; i < kNotes; i += 10) db.Update(i, Topic(i), Body(i + 3, 'A'));
+        db.Commit();
+    }
+    static void DeleteSeventh(const std::string& dir) {
+        Db db(dir);
+        db.Begin();
+        for (int i = 0; i < kNotes; i += 7) db.Delete(i);
+        db.Commit();
     }
 };
 
@@ -317,6 +352,14 @@ void Register() {
     opts(benchmark::RegisterBenchmark("Append/Sqlite", BM_Append<Sqlite>, "sqlite"));
     opts(benchmark::RegisterBenchmark("Read/Ours", BM_Read<Ours>, "ours"));
     opts(benchmark::RegisterBenchmark("Read/Sqlite", BM_Read<Sqlite>, "sqlite"));
+    opts(benchmark::RegisterBenchmark("Append/SqliteOneTransaction", BM_Append<SqliteOneTransaction>, "sqlite-1tx"));
+    opts(benchmark::RegisterBenchmark("Read/SqliteOneTransaction", BM_Read<SqliteOneTransaction>, "sqlite-1tx"));
+    opts(benchmark::RegisterBenchmark("RewriteTenth/SqliteOneTransaction",
+                                      BM_Change<SqliteOneTransaction, SqliteOneTransaction::RewriteTenth>, "rewrite",
+                                      "sqlite-1tx"));
+    opts(benchmark::RegisterBenchmark("DeleteSeventh/SqliteOneTransaction",
+                                      BM_Change<SqliteOneTransaction, SqliteOneTransaction::DeleteSeventh>, "delete",
+                                      "sqlite-1tx"));
     opts(benchmark::RegisterBenchmark("Read/SqliteOpenEach", BM_Read<SqliteOpenEach>, "sqlite-open-each"));
     opts(benchmark::RegisterBenchmark("RewriteTenth/Ours", BM_Change<Ours, Ours::RewriteTenth>, "rewrite", "ours"));
     opts(benchmark::RegisterBenchmark("RewriteTenth/Sqlite", BM_Change<Sqlite, Sqlite::RewriteTenth>, "rewrite", "sqlite"));
@@ -337,12 +380,15 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     auto& s = Seconds();
-    std::printf("\nours / sqlite (time per run, lower is better for ours):\n");
-    for (const char* phase : {"append", "read", "rewrite", "delete"}) {
-        const std::string p(phase);
-        if (s.count(p + "/ours") && s.count(p + "/sqlite"))
-            std::printf("  %-8s %8.1f ms / %8.1f ms = %.2f\n", phase, 1e3 * s[p + "/ours"], 1e3 * s[p + "/sqlite"],
-                        s[p + "/ours"] / s[p + "/sqlite"]);
+    for (const char* peer : {"sqlite", "sqlite-1tx"}) {
+        std::printf("\nours / %s (time per run, lower is better for ours):\n",
+                    std::string(peer) == "sqlite" ? "sqlite, a transaction per operation" : "sqlite, one transaction");
+        for (const char* phase : {"append", "read", "rewrite", "delete"}) {
+            const std::string p(phase), q = p + "/" + peer;
+            if (s.count(p + "/ours") && s.count(q))
+                std::printf("  %-8s %8.1f ms / %8.1f ms = %.2f\n", phase, 1e3 * s[p + "/ours"], 1e3 * s[q],
+                            s[p + "/ours"] / s[q]);
+        }
     }
     std::printf("\nFind in Notes / grep -c -F (time per search):\n");
     for (const char* word : {kNowhere, kEverywhere}) {

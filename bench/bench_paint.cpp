@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "StoredFile.h"
 #include "mapstore/MapDatabase.h"
 #include "mapwindow/Map.h"
 #include "mapwindow/MapHost.h"
@@ -142,8 +143,9 @@ Fixture& F() {
     return f;
 }
 
-void Repaint(benchmark::State& state, const char* name, bool zoomedIn) {
+void Repaint(benchmark::State& state, const char* name, bool zoomedIn, bool kept = false) {
     Fixture& f = F();
+    SetStored(f.file, kept);
     f.mapper->View = zoomedIn ? f.zoomed : f.full;
     double total = 0;
     for (auto _ : state) {
@@ -157,6 +159,8 @@ void Repaint(benchmark::State& state, const char* name, bool zoomedIn) {
 
 void BM_RepaintWholeLayer(benchmark::State& state) { Repaint(state, "full", false); }
 void BM_RepaintZoomedIn(benchmark::State& state) { Repaint(state, "zoomed", true); }
+void BM_RepaintWholeLayerKept(benchmark::State& state) { Repaint(state, "fullkept", false, true); }
+void BM_RepaintZoomedInKept(benchmark::State& state) { Repaint(state, "zoomedkept", true, true); }
 
 QColor Q(Color32 c) { return ToQColor(c); }
 
@@ -236,6 +240,7 @@ void BM_QPainterSamePrimitives(benchmark::State& state) {
 // Opening the layer and one pass over its index blocks: what any repaint must read.
 void BM_ReadIndexBlocks(benchmark::State& state) {
     Fixture& f = F();
+    SetStored(f.file, false);
     double total = 0;
     int64_t delivered = 0;
     for (auto _ : state) {
@@ -253,8 +258,9 @@ void BM_ReadIndexBlocks(benchmark::State& state) {
 }
 
 // The scan alone: every object in view read and built, none drawn.
-void Scan(benchmark::State& state, const char* name, bool zoomedIn) {
+void Scan(benchmark::State& state, const char* name, bool zoomedIn, bool kept = false) {
     Fixture& f = F();
+    SetStored(f.file, kept);
     const TViewTransform view = zoomedIn ? f.zoomed : f.full;
     double total = 0;
     int64_t delivered = 0;
@@ -279,6 +285,7 @@ void Scan(benchmark::State& state, const char* name, bool zoomedIn) {
 }
 void BM_ScanWholeLayer(benchmark::State& state) { Scan(state, "scan", false); }
 void BM_ScanZoomedIn(benchmark::State& state) { Scan(state, "scanzoomed", true); }
+void BM_ScanZoomedInKept(benchmark::State& state) { Scan(state, "scanzoomedkept", true, true); }
 
 // A line down and a line back up: each repaints an 8-pixel strip.
 void BM_ScrollByLine(benchmark::State& state) {
@@ -305,6 +312,9 @@ BENCHMARK(BM_ReadIndexBlocks)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScanWholeLayer)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScanZoomedIn)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScrollByLine)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RepaintWholeLayerKept)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RepaintZoomedInKept)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScanZoomedInKept)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -323,6 +333,14 @@ int main(int argc, char** argv) {
     if (s["zoomed"] > 0 && s["index"] > 0)
         std::printf("zoomed in: ours %.2f ms, index pass %.2f ms, ratio %.2f (target <= 2)\n", s["zoomed"] * 1e3,
                     s["index"] * 1e3, s["zoomed"] / s["index"]);
+    if (s["zoomedkept"] > 0 && s["zoomed"] > 0 && s["index"] > 0)
+        std::printf("zoomed in through the kept index: %.2f ms, %.2f of the index pass, %.2f of reading the file "
+                    "(target <= 0.3); its scan alone %.2f ms\n",
+                    s["zoomedkept"] * 1e3, s["zoomedkept"] / s["index"], s["zoomedkept"] / s["zoomed"],
+                    s["scanzoomedkept"] * 1e3);
+    if (s["fullkept"] > 0 && s["floor"] > 0)
+        std::printf("whole layer through the kept index: %.2f ms, ratio to the QPainter floor %.2f\n",
+                    s["fullkept"] * 1e3, s["fullkept"] / s["floor"]);
     if (s["scan"] > 0 && s["full"] > 0)
         std::printf("whole layer: the scan building every object takes %.2f ms, %.2f of the repaint\n",
                     s["scan"] * 1e3, s["scan"] / s["full"]);

@@ -106,6 +106,7 @@ void ReversePoints(TMapObj& obj) {
     if (!IsLine(obj)) return;
     auto& line = static_cast<TMapLine&>(obj);
     const int n = line.NodeCount;
+    line.Points.Reserve(n + 1);
     for (int i = 1; i <= n / 2; ++i)
         std::swap(line.Points[i], line.Points[n + 1 - i]);
 }

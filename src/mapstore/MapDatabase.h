@@ -8,6 +8,7 @@
 #include <string>
 
 #include "mapstore/Geometry.h"
+#include "mapstore/LayerIndex.h"
 #include "mapstore/MapObj.h"
 #include "mapstore/Types.h"
 #include "platform/Canvas.h"
@@ -129,6 +130,12 @@ private:
     // The bytes of entry n in the block cache (valid until the next read), null when entry n
     // does not exist; throws EStreamError when its block runs past the end of the file.
     const uint8_t* EntryBytes(uint16_t n);
+    // Starts a scan's pass: the entries add puts in Candidates when the layer's kept index
+    // can be had (true), else every entry, read from the file (false, Index null).
+    template <class Add> bool UseIndex(Add&& add);
+    // The bytes of the pass's next entry from k on (forwards) or back (backwards), k moved onto
+    // it; null at the end of the pass.
+    const uint8_t* ScanEntry(uint16_t& k, bool forwards);
     // Reads an object's record into a new object of the entry's kind (no check of the kind).
     void ReadObjectData(TMapObj& obj);
     // Position of entry n, or -1 when it does not exist.
@@ -152,6 +159,9 @@ private:
     int64_t LastRecordEnd = -1; // where the last data record read ended
     size_t ReadAhead = 1024;
     std::unique_ptr<raw::ExtentScaler> Scaler;
+    std::shared_ptr<const TLayerIndex> Index; // of the pass under way
+    std::unique_ptr<TEntrySet> Candidates;
+    bool PassStarted = false;
 };
 
 } // namespace tsy

@@ -15,9 +15,10 @@ static_assert(sizeof(TLongPoint) == 8, "points are read and written as X, Y pair
 
 namespace {
 // One freed point buffer is kept for the next line: a scan builds and frees a line for every
-// entry it delivers, and 64 KiB from the allocator each time is most of a line's cost.
+// entry it delivers, and an allocation each time is much of a small line's cost.
 struct SparePointBuffer {
     TLongPoint* p = nullptr;
+    int room = 0;
     ~SparePointBuffer() { ::operator delete(p); }
 };
 thread_local SparePointBuffer sparePoints;
@@ -58,21 +59,47 @@ void TMapObj::operator delete(void* p, size_t size) noexcept {
     ::operator delete(p);
 }
 
-void PointBufferDeleter::operator()(TLongPoint* p) const noexcept {
-    if (!p) return;
-    if (!sparePoints.p)
-        sparePoints.p = p;
-    else
-        ::operator delete(p);
+PointBuffer& PointBuffer::operator=(PointBuffer&& o) noexcept {
+    if (this != &o) {
+        Release();
+        p_ = o.p_, room_ = o.room_;
+        o.p_ = nullptr, o.room_ = 0;
+    }
+    return *this;
 }
 
-PointBuffer NewPointBuffer() {
-    if (TLongPoint* p = sparePoints.p) {
-        sparePoints.p = nullptr;
-        return PointBuffer(p);
+void PointBuffer::Reserve(int n) {
+    if (n <= room_) return;
+    // Doubling keeps a line that grows a point at a time from moving its points each time.
+    const int room = std::max({n, std::min(2 * room_, MaxNodes + 1), 8});
+    TLongPoint* p = nullptr;
+    SparePointBuffer& s = sparePoints;
+    // The spare serves when it wastes little: at most twice the room or 64 points.
+    if (s.p && s.room >= room && s.room <= std::max(2 * room, 64)) {
+        p = s.p;
+        n = s.room;
+        s.p = nullptr;
+    } else {
+        // TLongPoint is an implicit-lifetime aggregate, so raw storage holds an array of them.
+        p = static_cast<TLongPoint*>(::operator new(sizeof(TLongPoint) * static_cast<size_t>(room)));
+        n = room;
     }
-    // TLongPoint is an implicit-lifetime aggregate, so raw storage holds an array of them.
-    return PointBuffer(static_cast<TLongPoint*>(::operator new(sizeof(TLongPoint) * (MaxNodes + 1))));
+    if (room_ > 0) std::memcpy(p, p_, sizeof(TLongPoint) * static_cast<size_t>(room_));
+    Release();
+    p_ = p;
+    room_ = n;
+}
+
+void PointBuffer::Release() noexcept {
+    if (!p_) return;
+    SparePointBuffer& s = sparePoints;
+    if (!s.p) {
+        s.p = p_, s.room = room_;
+    } else {
+        ::operator delete(p_);
+    }
+    p_ = nullptr;
+    room_ = 0;
 }
 
 namespace {
@@ -784,13 +811,14 @@ void TMapMarkerScaled::GetScreenNodes(const TViewTransform& view, ScreenPoint* p
 // ---------------------------------------------------------------------------------------------
 // TMapLine
 
-TMapLine::TMapLine() : Points(NewPointBuffer()) {
+TMapLine::TMapLine() {
     Entry.Kind = okLine;
     NodeCount = 0;
     Normalized = false;
 }
 
 void TMapLine::Normalize() {
+    Points.Reserve(NodeCount + 1);
     TLongPoint* pts = Points.get();
     const int n = NodeCount;
     if (Normalized) // refit from the absolute points rather than treat offsets as points
@@ -841,6 +869,7 @@ void TMapLine::DrawPath(Canvas& canvas, const TViewTransform& view, bool showHot
     alignas(ScreenPoint) unsigned char small[sizeof(ScreenPoint) * kOnStack];
     ScreenBuffer buf = n + 1 <= kOnStack ? nullptr : NewScreenBuffer(n + 1);
     ScreenPoint* s = buf ? buf.get() : reinterpret_cast<ScreenPoint*>(small);
+    Points.Reserve(n + 1);
     const TLongPoint* pts = Points.get();
     int k = 0;
     for (int i = 1; i <= n; ++i) {
@@ -894,15 +923,18 @@ void TMapLine::SetNode(int i, TLongPoint p) {
 
 void TMapLine::DeleteNode(int i) {
     if (i < 1 || i > NodeCount) throw ERangeError();
-    std::memmove(&Points[i], &Points[i + 1], sizeof(TLongPoint) * static_cast<size_t>(NodeCount - i));
+    TLongPoint* pts = Points.get();
+    std::memmove(pts + i, pts + i + 1, sizeof(TLongPoint) * static_cast<size_t>(NodeCount - i));
     --NodeCount;
 }
 
 void TMapLine::InsertNode(int i, TLongPoint p) {
     if (NodeCount >= MaxNodes || i < 1 || i > NodeCount + 1) throw ERangeError();
+    Points.Reserve(NodeCount + 2);
     ++NodeCount;
     p = ClampToWorld(p);
-    std::memmove(&Points[i + 1], &Points[i], sizeof(TLongPoint) * static_cast<size_t>(NodeCount - 1 - (i - 1)));
+    TLongPoint* pts = Points.get();
+    std::memmove(pts + i + 1, pts + i, sizeof(TLongPoint) * static_cast<size_t>(NodeCount - 1 - (i - 1)));
     if (Normalized) p = {Saturate(int64_t{p.X} - Entry.Anchor.X), Saturate(int64_t{p.Y} - Entry.Anchor.Y)};
     Points[i] = p;
     Modified = true;
@@ -918,6 +950,7 @@ TLongPoint TMapLine::GetNode(int i) const {
 void TMapLine::WriteLinePart(ByteWriter& w) {
     WriteLineStyleFirst(w, Pen);
     w.I16(NodeCount);
+    Points.Reserve(NodeCount + 1);
     w.Raw(&Points[1], sizeof(TLongPoint) * static_cast<size_t>(NodeCount));
 }
 
@@ -933,6 +966,7 @@ void TMapLine::ReadLinePart(FileStream& stream) {
     if (count < 0 || count > MaxNodes) throw EStreamError::Read();
     NodeCount = 0; // stays empty when the points cannot be read
     EndRecord(stream, pos, r);
+    Points.Reserve(count + 1);
     stream.Read(&Points[1], sizeof(TLongPoint) * static_cast<size_t>(count));
     NodeCount = count;
     Normalized = true;
@@ -965,6 +999,7 @@ void TMapLine::AddPoint(TLongPoint p, Canvas&, const TViewTransform&) {
 }
 
 void TMapLine::GetScreenNodes(const TViewTransform& view, ScreenPoint* points, int& count) {
+    Points.Reserve(NodeCount + 1);
     TLongPoint* pts = Points.get();
     const TLongPoint a = Entry.Anchor;
     for (int i = 1; i <= NodeCount; ++i) {

@@ -14,14 +14,36 @@ namespace tsy {
 constexpr int MaxNodes = 8191;
 constexpr size_t MaxNameLength = 80;
 
-// The point buffer of a line is raw storage: 8192 points would otherwise be zero-filled for
-// every line read, though only NodeCount of them are ever looked at.
-struct PointBufferDeleter {
-    void operator()(TLongPoint* p) const noexcept;
+// A line's points: raw room (never zero-filled) for as many as it holds, grown as points are
+// written; at most MaxNodes + 1 (point 0 unused) are ever needed. A write past the room grows
+// it, which moves the points: a reference to one lasts until the next write past the room.
+class PointBuffer {
+public:
+    PointBuffer() = default;
+    PointBuffer(PointBuffer&& o) noexcept : p_(o.p_), room_(o.room_) { o.p_ = nullptr, o.room_ = 0; }
+    PointBuffer& operator=(PointBuffer&& o) noexcept;
+    PointBuffer(const PointBuffer&) = delete;
+    PointBuffer& operator=(const PointBuffer&) = delete;
+    ~PointBuffer() { Release(); }
+
+    TLongPoint& operator[](int i) {
+        if (i >= room_) Reserve(i + 1);
+        return p_[i];
+    }
+    // A point beyond the room reads as (0, 0).
+    const TLongPoint& operator[](int i) const { return i < room_ ? p_[i] : kNone; }
+    // Room for points 0..n - 1, the points kept.
+    void Reserve(int n);
+    int Room() const { return room_; }
+    TLongPoint* get() { return p_; }
+    const TLongPoint* get() const { return p_; }
+
+private:
+    void Release() noexcept;
+    static constexpr TLongPoint kNone{};
+    TLongPoint* p_ = nullptr;
+    int room_ = 0;
 };
-using PointBuffer = std::unique_ptr<TLongPoint[], PointBufferDeleter>;
-// Uninitialised room for points 0..MaxNodes.
-PointBuffer NewPointBuffer();
 
 class TMapObj {
 public:

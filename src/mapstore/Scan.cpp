@@ -55,6 +55,7 @@ void TMapDatabase::BeginScan(const TLongRect& queryRect, const TViewTransform& v
                              bool playerView, bool showNames, Canvas* canvas) {
     if (view.ScaleNum <= 0 || view.ScaleDen <= 0) throw ERangeError();
     Cursor = 1;
+    PassStarted = false;
     QueryRect = queryRect;
     ScanView = view;
     PlayerView = playerView;
@@ -79,25 +80,46 @@ raw::ExtentScaler& TMapDatabase::ScalerFor(const TViewTransform& view) {
     return *Scaler;
 }
 
+template <class Add> bool TMapDatabase::UseIndex(Add&& add) {
+    Index = Stream ? LayerIndexFor(*Stream, Header) : nullptr;
+    if (!Index) return false;
+    if (!Candidates) Candidates = std::make_unique<TEntrySet>();
+    Candidates->Clear();
+    if (!add(*Index, *Candidates)) Index.reset();
+    return Index != nullptr;
+}
+
+const uint8_t* TMapDatabase::ScanEntry(uint16_t& k, bool forwards) {
+    if (Index) {
+        k = forwards ? Candidates->AtOrAfter(k) : Candidates->AtOrBefore(k);
+        return k != 0 && k <= Header.Count ? Index->Entry(k) : nullptr;
+    }
+    // Most entries of a scan come from the cached block; EntryBytes reads the others.
+    const bool exists = k != 0 && k <= Header.Count && Stream;
+    if (const uint8_t* q = exists ? InCachedBlock(CachedBlock, CachedBlockNo, CachedLen, k) : nullptr) return q;
+    if (exists && forwards) {
+        const int b = (k - 1) / EntriesPerBlock;
+        const int64_t at = Header.BlockPos[b], next = b + 1 < MaxBlocks ? Header.BlockPos[b + 1] : 0;
+        if (at > 0 && next > at && next - at <= kDenseBlockSpacing) {
+            ReadAhead = raw::kFullReadAhead;
+            Stream->SetReadAhead(ReadAhead);
+        }
+    }
+    return EntryBytes(k);
+}
+
 bool TMapDatabase::NextPaintObject(const TViewTransform& view, uint16_t& n, std::unique_ptr<TMapObj>& obj) {
     n = 0;
-    // Most entries of a scan come from the cached block; EntryBytes reads the others.
-    const auto entryAt = [this](uint16_t k) {
-        const bool exists = k != 0 && k <= Header.Count && Stream;
-        const uint8_t* q = exists ? InCachedBlock(CachedBlock, CachedBlockNo, CachedLen, k) : nullptr;
-        if (q) return q;
-        if (exists) {
-            const int b = (k - 1) / EntriesPerBlock;
-            const int64_t at = Header.BlockPos[b], next = b + 1 < MaxBlocks ? Header.BlockPos[b + 1] : 0;
-            if (at > 0 && next > at && next - at <= kDenseBlockSpacing) {
-                ReadAhead = raw::kFullReadAhead;
-                Stream->SetReadAhead(ReadAhead);
-            }
-        }
-        return EntryBytes(k);
-    };
     raw::ExtentScaler& scale = ScalerFor(view);
-    while (const uint8_t* p = entryAt(Cursor)) {
+    if (!PassStarted) {
+        PassStarted = true;
+        UseIndex([&](const TLayerIndex& index, TEntrySet& out) {
+            if (ShowNames) index.AddLive(out); // any entry's name may be in view
+            else index.AddMayMeet(QueryRect, scale, out);
+            return true;
+        });
+    }
+    while (const uint8_t* p = ScanEntry(Cursor, true)) {
         // Entries are tested on their bytes; only one that is taken is decoded.
         if (Eligible(p) && (ShowNames || raw::MayMeet(p, scale, QueryRect))) {
             const uint8_t kind = raw::Kind(p);
@@ -125,6 +147,7 @@ bool TMapDatabase::NextPaintObject(const TViewTransform& view, uint16_t& n, std:
         return true;
     }
     Cursor = 1;
+    PassStarted = false;
     return false;
 }
 
@@ -149,15 +172,13 @@ bool TMapDatabase::HitTest(const TViewTransform& view, int32_t& bestDist, uint16
     const TLongPoint c = Centre(QueryRect);
     bool found = false;
     raw::ExtentScaler& scale = ScalerFor(view);
-    // Most entries of a scan come from the cached block; EntryBytes reads the others.
-    const auto entryAt = [this](uint16_t k) {
-        const uint8_t* q =
-            k <= Header.Count && Stream ? InCachedBlock(CachedBlock, CachedBlockNo, CachedLen, k) : nullptr;
-        return q ? q : EntryBytes(k);
-    };
+    UseIndex([&](const TLayerIndex& index, TEntrySet& out) {
+        index.AddMayMeet(QueryRect, scale, out);
+        return true;
+    });
     Cursor = static_cast<uint16_t>(Header.Count);
     while (Cursor != 0 && !found) {
-        const uint8_t* p = entryAt(Cursor);
+        const uint8_t* p = ScanEntry(Cursor, false);
         if (!p) break;
         if (Eligible(p) && raw::MayMeet(p, scale, QueryRect)) {
             const TLongRect bounds = raw::ScaledBounds(p, scale);
@@ -212,15 +233,10 @@ void TMapDatabase::NearestNode(const TViewTransform& view, bool includePoints, i
                                TObjEntry& entry, TLongPoint& node, uint16_t& nodeIndex) {
     if (view.ScaleNum <= 0 || view.ScaleDen <= 0) throw ERangeError();
     const TLongPoint c = Centre(QueryRect);
-    // Most entries of a scan come from the cached block; EntryBytes reads the others.
-    const auto entryAt = [this](uint16_t k) {
-        const uint8_t* q =
-            k <= Header.Count && Stream ? InCachedBlock(CachedBlock, CachedBlockNo, CachedLen, k) : nullptr;
-        return q ? q : EntryBytes(k);
-    };
+    UseIndex([&](const TLayerIndex& index, TEntrySet& out) { return index.AddNearNodes(c, bestDist, QueryRect, out); });
     Cursor = static_cast<uint16_t>(Header.Count);
     while (Cursor != 0) {
-        const uint8_t* p = entryAt(Cursor);
+        const uint8_t* p = ScanEntry(Cursor, false);
         if (!p) break;
         const uint8_t kind = raw::Kind(p);
         const bool pointKind = kind == okSymbol || kind == okMarker;

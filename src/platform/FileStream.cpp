@@ -66,6 +66,14 @@ FileStream::~FileStream() {
     if (fd_ >= 0) ::close(fd_);
 }
 
+FileStamp FileStream::Stamp() const {
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) throw EStreamError::Read();
+    const auto ns = [](const timespec& t) { return int64_t{t.tv_sec} * 1000000000 + t.tv_nsec; };
+    return {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino), st.st_size, ns(st.st_mtim),
+            ns(st.st_ctim)};
+}
+
 void FileStream::SetReadAhead(size_t bytes) { readAhead_ = std::clamp<size_t>(bytes, 512, kBufferSize); }
 
 void FileStream::FillBuffer(int64_t pos, size_t atLeast) {

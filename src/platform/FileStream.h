@@ -16,6 +16,15 @@ namespace tsy {
 // up find every further change to the disk refused, as after a real kill.
 struct SimulatedKill {};
 
+// Which file an open stream reads and the state it is in: equal stamps of one file mean that
+// nothing changed it, unless a change came so soon after the last that the clock had not
+// moved on (callers trust a stamp only once its modification time is well past).
+struct FileStamp {
+    uint64_t Device = 0, Inode = 0;
+    int64_t Size = 0, ModifiedNs = 0, ChangedNs = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+
 class FileStream {
 public:
     enum class Mode {
@@ -33,6 +42,8 @@ public:
 
     const std::string& Path() const { return path_; }
     int64_t Size() const { return size_; }
+    // The file's stamp as it is now; throws EStreamError::Read when it cannot be told.
+    FileStamp Stamp() const;
     int64_t Position() const { return pos_; }
     void Seek(int64_t pos) { pos_ = pos; }
 

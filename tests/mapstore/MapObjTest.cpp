@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/Errors.h"
 #include "platform/FileStream.h"
@@ -374,6 +375,30 @@ TEST_F(MapObjTest, A8191PointLineRoundTrips) {
     auto& b = dynamic_cast<TMapLine&>(*keep);
     ASSERT_EQ(b.NodeCount, MaxNodes);
     EXPECT_EQ(b.Points[MaxNodes], (TLongPoint{MaxNodes, 2 * MaxNodes}));
+}
+
+// A line holds room for its points, not for the most a line can have; the room grows as
+// nodes are set, inserted, added or read, and the points stay where they were.
+TEST_F(MapObjTest, ALinesPointsTakeRoomInProportionToThem) {
+    TMapLine small;
+    SetPoints(small, {{10, 10}, {20, 10}, {20, 30}});
+    auto back = ReadBack(small, Record(small));
+    auto& read = dynamic_cast<TMapLine&>(*back);
+    EXPECT_LE(read.Points.Room(), 64); // 512 bytes at most, not 64 KiB
+    EXPECT_EQ(read.GetNode(3), (TLongPoint{20, 30}));
+    EXPECT_EQ(std::as_const(read).Points[MaxNodes], (TLongPoint{0, 0})) << "beyond the points";
+
+    TMapLine grown;
+    RecordingCanvas unused;
+    for (int i = 1; i <= 100; ++i) grown.AddPoint({i, i}, unused, TViewTransform{});
+    EXPECT_LE(grown.Points.Room(), 2 * 101);
+    grown.SetNode(300, {7, 7});
+    EXPECT_GE(grown.Points.Room(), 301);
+    while (grown.NodeCount < MaxNodes) grown.InsertNode(1, {0, static_cast<int32_t>(grown.NodeCount)});
+    EXPECT_EQ(grown.Points.Room(), MaxNodes + 1);
+    EXPECT_EQ(grown.GetNode(MaxNodes), (TLongPoint{100, 100}));
+    EXPECT_EQ(grown.GetNode(1), (TLongPoint{0, MaxNodes - 1}));
+    EXPECT_THROW(grown.InsertNode(1, {0, 0}), ERangeError) << "the 8,191 limit stays";
 }
 
 // ---------------------------------------------------------------------------------------------

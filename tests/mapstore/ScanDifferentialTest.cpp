@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <random>
 #include <vector>
 
 #include "mapstore/Geometry.h"
+#include "mapstore/LayerIndex.h"
 #include "mapstore/MapDatabase.h"
 #include "platform/RecordingCanvas.h"
 #include "support/TempDir.h"
@@ -302,38 +305,92 @@ TEST(ScanDifferential, PaintHitTestAndNearestNodeAgreeWithAPlainReading) {
                 db.DeleteObject(static_cast<uint16_t>(r.In(1, count)));
             db.Close();
         }
+        // A layer changed just now is scanned from its file; one long unchanged through the
+        // index kept of it.
+        const std::string settled = dir.File("settled.lym");
+        std::filesystem::copy_file(file, settled);
+        std::filesystem::last_write_time(settled, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
         RecordingCanvas canvas;
-        TMapDatabase db(file, TMapDatabase::OpenMode::ReadOnly);
+        TMapDatabase fresh(file, TMapDatabase::OpenMode::ReadOnly);
+        TMapDatabase kept(settled, TMapDatabase::OpenMode::ReadOnly);
         for (int k = 0; k < 100; ++k) {
             const Query q = RandomQuery(r, spots);
             SCOPED_TRACE("query " + std::to_string(k));
-
             const bool names = r.Chance(50);
-            db.BeginScan(q.rect, q.view, q.other, q.playerView, names, &canvas);
-            std::vector<std::pair<uint16_t, TObjEntry>> painted;
-            uint16_t n = 0;
-            std::unique_ptr<TMapObj> obj;
-            while (db.NextPaintObject(q.view, n, obj))
-                painted.push_back({n, obj->Entry});
-            const auto expected = PaintReference(db, q, names, db.NameW, db.NameH);
-            EXPECT_EQ(painted, expected) << "paint";
-
             const int32_t start = r.Chance(50) ? q.view.ScaleDen : r.In(1, 100000);
-            db.BeginScan(q.rect, q.view, q.view.Level, q.playerView, false, nullptr);
-            Hit hit{false, start, 0};
-            hit.found = db.HitTest(q.view, hit.best, hit.n);
-            EXPECT_EQ(hit, HitReference(db, {q.rect, q.view, q.view.Level, q.playerView}, start))
-                << "hit test";
-
             const bool points = r.Chance(50);
-            db.BeginScan(q.rect, q.view, q.view.Level, q.playerView, false, nullptr);
-            Node node;
-            node.best = start;
-            db.NearestNode(q.view, points, node.best, node.n, node.entry, node.node, node.index);
-            EXPECT_EQ(node, NearestReference(db, {q.rect, q.view, q.view.Level, q.playerView}, points, start))
-                << "nearest node";
+            for (TMapDatabase* db : {&fresh, &kept}) {
+                SCOPED_TRACE(db == &kept ? "through the kept index" : "from the file");
+                db->BeginScan(q.rect, q.view, q.other, q.playerView, names, &canvas);
+                std::vector<std::pair<uint16_t, TObjEntry>> painted;
+                uint16_t n = 0;
+                std::unique_ptr<TMapObj> obj;
+                while (db->NextPaintObject(q.view, n, obj))
+                    painted.push_back({n, obj->Entry});
+                const auto expected = PaintReference(*db, q, names, db->NameW, db->NameH);
+                EXPECT_EQ(painted, expected) << "paint";
+
+                db->BeginScan(q.rect, q.view, q.view.Level, q.playerView, false, nullptr);
+                Hit hit{false, start, 0};
+                hit.found = db->HitTest(q.view, hit.best, hit.n);
+                EXPECT_EQ(hit, HitReference(*db, {q.rect, q.view, q.view.Level, q.playerView}, start))
+                    << "hit test";
+
+                db->BeginScan(q.rect, q.view, q.view.Level, q.playerView, false, nullptr);
+                Node node;
+                node.best = start;
+                db->NearestNode(q.view, points, node.best, node.n, node.entry, node.node, node.index);
+                EXPECT_EQ(node,
+                          NearestReference(*db, {q.rect, q.view, q.view.Level, q.playerView}, points, start))
+                    << "nearest node";
+            }
         }
     }
+}
+
+int PaintedCount(const std::string& file) {
+    TMapDatabase db(file, TMapDatabase::OpenMode::ReadOnly);
+    const TViewTransform view{1, 10000, 0, 0, 0};
+    db.BeginScan({0, 0, Span, Span}, view, 0, false, false, nullptr);
+    uint16_t n = 0;
+    std::unique_ptr<TMapObj> obj;
+    int count = 0;
+    while (db.NextPaintObject(view, n, obj)) ++count;
+    return count;
+}
+
+TEST(ScanDifferential, AKeptIndexServesOnlyTheFileAsItWasRead) {
+    test::TempDir dir;
+    const std::string file = dir.File("layer.lym");
+    {
+        TMapDatabase db(file);
+        for (int i = 0; i < 100; ++i) {
+            TMapRect rect;
+            rect.Entry.Bounds = {i * 1000, i * 1000, i * 1000 + 500, i * 1000 + 500};
+            db.AddObject(rect);
+        }
+    }
+    const auto stamp = [&] {
+        FileStream s(file, FileStream::Mode::Read);
+        TMapDatabase db(file, TMapDatabase::OpenMode::ReadOnly);
+        return LayerIndexFor(s, db.FileHeader());
+    };
+    EXPECT_EQ(stamp(), nullptr) << "a file changed just now is read, not kept";
+    const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+    std::filesystem::last_write_time(file, old);
+    const auto index = stamp();
+    ASSERT_NE(index, nullptr);
+    EXPECT_EQ(stamp(), index) << "every open shares one index";
+    EXPECT_EQ(PaintedCount(file), 100);
+
+    // Another program deletes an object in place (the size stays) and puts the time back.
+    {
+        TMapDatabase db(file);
+        db.DeleteObject(7);
+    }
+    std::filesystem::last_write_time(file, old);
+    EXPECT_NE(stamp(), index);
+    EXPECT_EQ(PaintedCount(file), 99);
 }
 
 } // namespace
