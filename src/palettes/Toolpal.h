@@ -1,7 +1,8 @@
 #pragma once
-// The tool palette: twelve tool buttons in a small always-on-top window. A click chooses the
-// tool every map window works with, ends the work under way in them and turns the style
-// palette to the tool's page. The window never takes the activation from a map window.
+// The tool palette: the twelve drawing and view tools and a row of fog tools in a small
+// always-on-top window. A click chooses the tool every map window works with, ends the work
+// under way in them and turns the style palette to the tool's page. The window never takes
+// the activation from a map window.
 #include <QString>
 #include <array>
 

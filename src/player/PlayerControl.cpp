@@ -238,7 +238,8 @@ void TPlayerControl::SetFogColour(TColorRef32 colour) {
 
 int TPlayerControl::DisplayLevel() const {
     if (settings_.Pinned) return settings_.PinnedView.Level;
-    return followed_ ? followed_->View.Level : 0;
+    const TMapper* m = followed_ ? followed_.data() : host_.ActiveMapWindow();
+    return m ? m->View.Level : 0;
 }
 
 TViewTransform TPlayerControl::FitArea(double left, double top, double aw, double ah, int level) const {

@@ -129,6 +129,10 @@ TEST_F(PlayerDisplayTest, ShowsThePlayerViewOfItsMapWindowWithoutGMOnlyObjectsOr
     d.close(); // by the window system
     EXPECT_FALSE(form->Item("PlayerDisplay1")->isChecked());
     EXPECT_FALSE(form->Player().Settings().Open);
+    form->SpeedButton("PlayerDisplayBtn")->click();
+    EXPECT_TRUE(d.isVisible());
+    form->SpeedButton("PlayerDisplayBtn")->click();
+    EXPECT_FALSE(d.isVisible());
 }
 
 TEST_F(PlayerDisplayTest, FollowsPanZoomAndLevelAtOnceAndHoldsItsViewWhenPinned) {
