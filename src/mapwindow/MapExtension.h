@@ -22,6 +22,8 @@ class TMapExtension {
     virtual void MouseMove(TMapper&, TShiftState, int /*x*/, int /*y*/) {}
     virtual void MouseUp(TMapper&, TMouseButton, TShiftState, int /*x*/, int /*y*/) {}
     virtual void DoubleClick(TMapper&) {}
+    // A key while the tool is the extension's; true when it used the key.
+    virtual bool KeyDown(TMapper&, uint16_t /*key*/) { return false; }
     // Drawn over rect of the window's surface right after the map was painted there.
     virtual void PaintOver(TMapper&, Canvas&, const ScreenRect& /*rect*/) {}
     // Window pixels r were marked for repainting: the map or the window's view changed.

@@ -399,6 +399,10 @@ void TMapper::EndToolWork() {
 
 void TMapper::FormKeyDown(uint16_t& key, TShiftState) {
     const TToolCode tool = tools::Tool;
+    if (TMapExtension* ext = ExtensionTool(); ext && ext->KeyDown(*this, key)) {
+        key = 0;
+        return;
+    }
     switch (key) {
     case vkEscape:
         if (ToolActive) EndTool();

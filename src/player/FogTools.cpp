@@ -126,6 +126,23 @@ void TPlayerControl::MouseUp(TMapper& m, TMouseButton, TShiftState, int x, int y
 
 void TPlayerControl::DoubleClick(TMapper&) {}
 
+bool TPlayerControl::KeyDown(TMapper& m, uint16_t key) {
+    if (gesture_.In != &m || gesture_.Points.empty()) return false;
+    if (key == vkEscape) {
+        if (gesture_.Drawn) DrawGesture(m);
+        gesture_ = Gesture{};
+        return true;
+    }
+    // Corners, then the point under the cursor: a polygon keeps its first corner.
+    if ((key == vkDelete || key == vkBack) && PolygonTool(gesture_.Tool) && gesture_.Points.size() > 2) {
+        if (gesture_.Drawn) DrawGesture(m);
+        gesture_.Points.erase(gesture_.Points.end() - 2);
+        DrawGesture(m);
+        return true;
+    }
+    return false;
+}
+
 void TPlayerControl::FinishRect(TMapper& m, ScreenPoint a, ScreenPoint b) {
     // A click is not a box.
     if (std::abs(a.x - b.x) < 3 || std::abs(a.y - b.y) < 3) return;

@@ -72,6 +72,8 @@ class TPlayerControl : public QObject, public TMapExtension {
     void MouseMove(TMapper& m, TShiftState s, int x, int y) override;
     void MouseUp(TMapper& m, TMouseButton b, TShiftState s, int x, int y) override;
     void DoubleClick(TMapper& m) override;
+    // Esc drops the gesture; Delete and Backspace take back a polygon's last corner.
+    bool KeyDown(TMapper& m, uint16_t key) override;
     void PaintOver(TMapper& m, Canvas& canvas, const ScreenRect& rect) override;
     void Invalidated(TMapper& m, const ScreenRect& r) override;
     void AddViewItems(TMapper& m, QMenu* view) override;

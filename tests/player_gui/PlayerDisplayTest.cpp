@@ -180,7 +180,21 @@ TEST_F(PlayerDisplayTest, FogToolsRevealAndHideAndEveryChangeIsAStepOfUndo) {
 
     SetCurrentTool(tcRevealPolygon);
     GuiDriver g(*a);
+    // Esc drops a polygon begun and leaves nothing of it on the map.
+    const QImage before = g.Surface();
+    g.Click(60, 60);
+    g.Move(90, 60);
+    g.Click(90, 60);
+    g.Move(90, 90);
+    g.Key(Qt::Key_Escape);
+    EXPECT_EQ(g.Surface(), before);
+    EXPECT_EQ(form->Player().Fog().Areas(0).size(), 2u);
+    // Delete takes back the last corner: (200, 130) goes, the triangle below is revealed.
     g.Click(130, 130);
+    g.Move(200, 130);
+    g.Click(200, 130);
+    g.Key(Qt::Key_Delete);
+    g.Move(170, 130);
     g.Move(170, 130);
     g.Click(170, 130);
     g.Move(150, 170);
