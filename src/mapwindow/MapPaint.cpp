@@ -6,6 +6,7 @@
 #include "mapstore/MapDatabase.h"
 #include "mapwindow/Map.h"
 #include "platform/qt/ImageCanvas.h"
+#include "mapwindow/BackdropLooks.h"
 #include "world/Backdrop.h"
 #include "world/World.h"
 
@@ -115,9 +116,11 @@ void TMapper::PaintBackdrop(Canvas& canvas, int i, const TLongRect& r) {
     if (right == left) ++right;
     if (bottom == top) ++bottom;
     // A true-colour surface has no palette to realise; the picture is copied pixel for pixel
-    // (eliminated lines dropped, never blended).
+    // (eliminated lines dropped, never blended) unless the user asked for it smoothed.
+    canvas.SmoothStretch = SmoothBackdrop(World().MapLayers.Strings(i));
     canvas.StretchDraw({d1.x, d1.y, d2.x, d2.y}, *layer.Bitmap,
                        {static_cast<int>(left), static_cast<int>(top), static_cast<int>(right), static_cast<int>(bottom)});
+    canvas.SmoothStretch = false;
     LastPalette = layer.Bitmap.get();
 }
 
