@@ -11,7 +11,9 @@ namespace tsy {
 namespace {
 constexpr const char* kSmoothed = "Backdrops/Smoothed";
 
-QString Key(const std::string& layerFile) { return FromFileName(files::Absolute(layerFile)); }
+QString Key(const std::string& layerFile) {
+    return FromFileName(files::Absolute(layerFile));
+}
 } // namespace
 
 bool SmoothBackdrop(const std::string& layerFile) {
