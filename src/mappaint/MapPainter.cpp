@@ -159,8 +159,8 @@ void PaintMapLayer(const Tworld& world, Canvas& canvas, int i, const TLongRect& 
     db.Close();
 }
 
-void PaintBackdrop(const Tworld& world, Canvas& canvas, int i, const TLongRect& r,
-                   const TViewTransform& View) {
+void PaintBackdrop(const Tworld& world, Canvas& canvas, int i, const TLongRect& r, const TMapPaint& paint) {
+    const TViewTransform& View = paint.View;
     const auto& layer = static_cast<const TBackdropLayer&>(*world.MapLayers.Objects(i));
     if (!layer.ShownAtZoom(View.ScaleDen) || layer.Level != View.Level) return;
     const TLongRect p{layer.TopLeftX, layer.TopLeftY, layer.BottomRightX, layer.BottomRightY};
@@ -188,10 +188,12 @@ void PaintBackdrop(const Tworld& world, Canvas& canvas, int i, const TLongRect& 
     if (right == left) ++right;
     if (bottom == top) ++bottom;
     // A true-colour surface has no palette to realise; the picture is copied pixel for pixel
-    // (eliminated lines dropped, never blended).
+    // (eliminated lines dropped, never blended) unless the user asked for it smoothed.
+    canvas.SmoothStretch = paint.SmoothBackdrop && paint.SmoothBackdrop(i);
     canvas.StretchDraw(
         {d1.x, d1.y, d2.x, d2.y}, *layer.Bitmap,
         {static_cast<int>(left), static_cast<int>(top), static_cast<int>(right), static_cast<int>(bottom)});
+    canvas.SmoothStretch = false;
     LastPalette = layer.Bitmap.get();
 }
 
@@ -273,7 +275,7 @@ void PaintWorldMap(const Tworld& world, Canvas& canvas, const ScreenRect& rect, 
         if (kind == lkMap)
             PaintMapLayer(world, canvas, i, r, p, grid ? PaintPass::UnderGrid : PaintPass::All);
         else if (kind == lkBackdrop)
-            PaintBackdrop(world, canvas, i, r, View);
+            PaintBackdrop(world, canvas, i, r, p);
     }
     if (!grid) return;
     // Grid lines are placed in world units; a margin of a few pixels around the rectangle

@@ -35,6 +35,8 @@ struct TMapPaint {
     bool MarkGMOnly = false;
     // Whether MapLayers entry i is displayed.
     std::function<bool(int i)> Displayed;
+    // Whether backdrop i's picture is drawn blended where it is magnified (a user's setting).
+    std::function<bool(int i)> SmoothBackdrop;
     // Called before object n of layer i is drawn; true when the caller drew it itself.
     std::function<bool(int i, uint16_t n, TMapObj& obj, const tsy::Font& nameFont)> DrawnByCaller;
 };

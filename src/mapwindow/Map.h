@@ -483,6 +483,8 @@ class TMapper : public QWidget, public TWorldWindow, public TMapWindowSurface {
     void LayoutControls();
     void InitNewView();
     void InitEmptyView();
+    // Ends a distance measurement under way (before the view moves).
+    void EndMeasuring();
     void ResizeSurface();
     void ReportPaintFailure(std::exception_ptr failure);
     void ShowPaintFailure();

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "mapstore/MapDatabase.h"
+#include "mapwindow/BackdropLooks.h"
 #include "mapwindow/Map.h"
 #include "platform/qt/ImageCanvas.h"
 #include "world/Backdrop.h"
@@ -23,6 +24,7 @@ void TMapper::PaintMap(Canvas& canvas, const ScreenRect& rect, bool extras) {
     p.PlayerView = PlayerViewOn;
     p.HotSpots = HotSpotsOn;
     p.MarkGMOnly = MarksGMOnly();
+    p.SmoothBackdrop = [this](int i) { return tsy::SmoothBackdrop(World().MapLayers.Strings(i)); };
     p.Displayed = [this](int i) { return DisplayedLayers.Has(i); };
     if (Selected && NodeEditing) {
         p.DrawnByCaller = [this, &canvas](int i, uint16_t n, TMapObj& obj, const tsy::Font& font) {

@@ -10,6 +10,7 @@
 
 #include "mapstore/MapDatabase.h"
 #include "mapwindow/Map.h"
+#include "mapwindow/ToolState.h"
 #include "mapwindow/MapHost.h"
 #include "platform/Errors.h"
 #include "platform/FileStream.h"
@@ -237,6 +238,7 @@ void TMapper::ReturnToView(const TViewTransform& v) {
 }
 
 void TMapper::Scroll(bool vertical, TScrollCode code, int pos) {
+    EndMeasuring();
     int32_t& o = vertical ? View.OriginY : View.OriginX;
     const int size = vertical ? MapHeight() : MapWidth();
     const int64_t e = WorldLength(size, View);
@@ -265,8 +267,15 @@ void TMapper::Scroll(bool vertical, TScrollCode code, int pos) {
     if (Selected) RecomputeSelection();
 }
 
+void TMapper::EndMeasuring() {
+    // The measured path is held in window pixels, which a moving view leaves behind; taken
+    // away first, it cannot be drawn back over the map where it no longer is.
+    if (ToolActive && tools::Tool == tcDistance) EndTool();
+}
+
 // d < 0 towards the start, d > 0 towards the end.
 void TMapper::ScrollByPixels(bool vertical, int d) {
+    EndMeasuring();
     int32_t& o = vertical ? View.OriginY : View.OriginX;
     const int64_t e = WorldLength(vertical ? MapHeight() : MapWidth(), View);
     const int64_t n = static_cast<int64_t>(o) + WorldLength(d, View);

@@ -13,6 +13,7 @@
 
 #include "controls/numedit.h"
 #include "mapstore/MapDatabase.h"
+#include "mapwindow/BackdropLooks.h"
 #include "mapwindow/Map.h"
 #include "palettes/PaletteHost.h"
 #include "platform/Dialogs.h"
@@ -94,6 +95,9 @@ void TLayerControl::CreateControls() {
     DrawingCheck = new QCheckBox("Drawing Layer?", this);
     DrawingCheck->setObjectName("DrawingCheck");
     DrawingCheck->setToolTip("Make this layer drawing layer");
+    SmoothCheck = new QCheckBox("Smooth magnified picture?", this);
+    SmoothCheck->setObjectName("SmoothCheck");
+    SmoothCheck->setToolTip("Blend the backdrop's pixels where it is drawn larger than it is (kept in your settings)");
 
     OKBtn = new QPushButton("Done", this);
     OKBtn->setObjectName("OKBtn");
@@ -129,6 +133,7 @@ void TLayerControl::CreateControls() {
     checks->addWidget(LabelBtn, 0, 1, Qt::AlignLeft);
     checks->addWidget(DisplayCheck, 1, 0);
     checks->addWidget(DrawingCheck, 2, 0);
+    checks->addWidget(SmoothCheck, 3, 0);
     checks->setColumnStretch(2, 1);
 
     auto* buttons = new QHBoxLayout;
@@ -155,6 +160,7 @@ void TLayerControl::CreateControls() {
     connect(LabelBtn, &QPushButton::clicked, this, [this] { LabelBtnClick(); });
     connect(DisplayCheck, &QCheckBox::clicked, this, [this] { DisplayCheckClick(); });
     connect(DrawingCheck, &QCheckBox::clicked, this, [this] { DrawingCheckClick(); });
+    connect(SmoothCheck, &QCheckBox::clicked, this, [this] { SmoothCheckClick(); });
     connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(); });
     connect(Donesave, &QPushButton::clicked, this, [this] { Guarded([this] { DonesaveClick(); }); });
 }
@@ -195,6 +201,8 @@ void TLayerControl::LayerlistClick() {
     AutolabelCheck->setEnabled(!backdrop);
     LabelBtn->setEnabled(!backdrop);
     if (!backdrop) AutolabelCheck->setChecked(layer->AutoLabel);
+    SmoothCheck->setEnabled(backdrop);
+    SmoothCheck->setChecked(backdrop && SmoothBackdrop(world.MapLayers.Strings(i)));
     DisplayCheck->setChecked(owner_.DisplayedLayers.Has(i));
     ZoomLower->SetValue(world.UserFromWorld(layer->MinZoom, 0).first);
     ZoomUpper->SetValue(world.UserFromWorld(layer->MaxZoom, 0).first);
@@ -229,6 +237,12 @@ void TLayerControl::AutolabelCheckClick() {
     auto* layer = static_cast<TMapLayer*>(World().MapLayers.Objects(i));
     if (layer->Kind == lkBackdrop) return;
     layer->AutoLabel = AutolabelCheck->isChecked();
+}
+
+void TLayerControl::SmoothCheckClick() {
+    const int i = SelectedLayer();
+    if (i < 0 || World().MapLayers.Objects(i)->Kind != lkBackdrop) return;
+    SetSmoothBackdrop(World().MapLayers.Strings(i), SmoothCheck->isChecked());
 }
 
 void TLayerControl::LabelBtnClick() {

@@ -36,6 +36,7 @@ class TLayerControl : public QDialog {
     QPushButton* LabelBtn = nullptr;
     QCheckBox* DisplayCheck = nullptr;
     QCheckBox* DrawingCheck = nullptr;
+    QCheckBox* SmoothCheck = nullptr; // backdrops only
     QPushButton* OKBtn = nullptr;
     QPushButton* Donesave = nullptr;
 
@@ -49,6 +50,7 @@ class TLayerControl : public QDialog {
     void LabelBtnClick();
     void DisplayCheckClick();
     void DrawingCheckClick();
+    void SmoothCheckClick();
     void UpArrowClick();
     void DownArrowClick();
     void OKBtnClick();

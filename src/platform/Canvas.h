@@ -66,6 +66,8 @@ public:
     tsy::Brush Brush;
     tsy::Font Font;
     bool TransparentBackground = false;
+    // StretchDraw blends neighbouring pixels where it magnifies, instead of copying them.
+    bool SmoothStretch = false;
 
     virtual void MoveTo(int x, int y) = 0;
     virtual void LineTo(int x, int y) = 0;

@@ -57,8 +57,10 @@ bool TMainForm::WorldChanged() const {
 
 void TMainForm::AskToSaveChangedWorld() {
     if (!WorldChanged()) return;
-    const std::string name = shell::WorldFileName.empty() ? "the new world" : "'" + shell::WorldFileName + "'";
-    switch (UI().MessageDlg("Save changes to " + name + "?", MsgKind::Confirmation, mbYes | mbNo | mbCancel)) {
+    const std::string name =
+        shell::WorldFileName.empty() ? "the new world" : "'" + shell::WorldFileName + "'";
+    switch (
+        UI().MessageDlg("Save changes to " + name + "?", MsgKind::Confirmation, mbYes | mbNo | mbCancel)) {
     case ModalResult::Yes:
         SaveWorld1Click();
         if (WorldChanged()) throw EAbort(); // the file dialog was cancelled

@@ -9,6 +9,7 @@
 #include "support/ScriptedDialogs.h"
 #include "platform/RecordingCanvas.h"
 #include "platform/qt/ImageCanvas.h"
+#include "mapwindow/BackdropLooks.h"
 #include "world/Backdrop.h"
 
 namespace tsy::test {
@@ -63,6 +64,28 @@ TEST_F(MapPaintTest, EntryZeroIsDrawnOnTop) {
     m->InvalidateAll();
     EXPECT_EQ(g.Color(75, 75), Blue);
     EXPECT_EQ(g.Color(120, 120), 0xFFFFFF);
+}
+
+TEST_F(MapPaintTest, AMagnifiedBackdropIsDrawnSmoothedWhenItsLayerAsks) {
+    AddBackdrop({0, 0, 200, 100}, 0, 0xFF000000, 2, 1);
+    auto& b = static_cast<TBackdropLayer&>(*host.world.MapLayers.Objects(0));
+    b.Bitmap->SetPixel(1, 0, 0xFFFFFFFF); // black | white
+    const std::string file = host.world.MapLayers.Strings(0);
+    auto m = Window();
+    GuiDriver g(*m);
+    EXPECT_EQ(g.Color(90, 50), 0x000000); // copied pixel for pixel
+    EXPECT_EQ(g.Color(110, 50), 0xFFFFFF);
+    SetSmoothBackdrop(file, true);
+    EXPECT_TRUE(SmoothBackdrop(file));
+    m->InvalidateAll();
+    const int32_t left = g.Color(90, 50), right = g.Color(110, 50);
+    EXPECT_NE(left, 0x000000); // blended across the edge
+    EXPECT_NE(right, 0xFFFFFF);
+    EXPECT_LT(left & 0xFF, right & 0xFF);
+    SetSmoothBackdrop(file, false);
+    EXPECT_FALSE(SmoothBackdrop(file));
+    m->InvalidateAll();
+    EXPECT_EQ(g.Color(90, 50), 0x000000);
 }
 
 TEST_F(MapPaintTest, LayerOutsideItsZoomRangeIsNotDrawn) {

@@ -360,6 +360,17 @@ TEST_F(ToolsTest, DistanceEndsOnEscOrARightClickAndLeavesNothingOnTheMap) {
         EXPECT_EQ(gui->Surface(), before) << esc;
     }
     EXPECT_EQ(Objects().size(), 1u);
+
+    // The view moving under a measurement takes it away with it.
+    ClickAt(20, 20);
+    ClickAt(100, 90);
+    gui->Move(180, 40);
+    w->Scroll(true, TScrollCode::scLineDown, 0);
+    gui->Surface();
+    gui->Key(Qt::Key_Escape);
+    const QImage scrolled = gui->Surface();
+    Repaint();
+    EXPECT_EQ(scrolled, gui->Surface());
 }
 
 } // namespace

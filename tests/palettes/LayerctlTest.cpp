@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
+#include <filesystem>
 #include <gtest/gtest.h>
 
 #include "controls/numedit.h"
@@ -18,6 +19,7 @@
 #include "palettes/PaletteHost.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempDir.h"
+#include "mapwindow/BackdropLooks.h"
 #include "world/Backdrop.h"
 #include "mapwindow/MapTestHost.h"
 
@@ -166,6 +168,25 @@ TEST_F(LayerctlTest, BackdropZoomStaysInTheWorldAndItsLabelsAndDrawingAreOff) {
     EXPECT_FALSE(d->DrawingCheck->isChecked());
     SelectRow(*d, 0);
     EXPECT_TRUE(d->AutolabelCheck->isEnabled());
+}
+
+TEST_F(LayerctlTest, SmoothingIsABackdropsSettingKeptInTheUsersSettings) {
+    const std::string pic = dir.File("pic.lyb");
+    world().AddLayer(pic, std::make_unique<TBackdropLayer>());
+    auto d = Open();
+    SelectRow(*d, 0);
+    EXPECT_FALSE(d->SmoothCheck->isEnabled());
+    SelectRow(*d, 3);
+    ASSERT_TRUE(d->SmoothCheck->isEnabled());
+    EXPECT_FALSE(d->SmoothCheck->isChecked());
+    d->SmoothCheck->click();
+    EXPECT_TRUE(SmoothBackdrop(pic));
+    EXPECT_FALSE(std::filesystem::exists(pic)); // no layer file written for it
+    auto again = Open();
+    SelectRow(*again, 3);
+    EXPECT_TRUE(again->SmoothCheck->isChecked());
+    again->SmoothCheck->click();
+    EXPECT_FALSE(SmoothBackdrop(pic));
 }
 
 TEST_F(LayerctlTest, DrawingLayerRules) {

@@ -1,6 +1,9 @@
 // The desk: Save World to the world's own file, the question before a changed world is
 // dropped, the main window's size in the user's settings and reopened windows in view.
 #include <QAction>
+#include <QApplication>
+#include <QGuiApplication>
+#include <QCoreApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
@@ -8,6 +11,7 @@
 #include "notes/MDIEdit.h"
 #include "notes/NoteStore.h"
 #include "platform/System.h"
+#include "support/GuiDriver.h"
 #include "world/WorldFile.h"
 
 namespace tsy::test {
@@ -34,6 +38,31 @@ TEST_F(MainDesk, SaveWorldAsksForAFileOnlyTheFirstTime) {
     Tworld saved;
     OpenWorldFile(File("town.wld"), saved, nullptr);
     EXPECT_EQ(saved.MapLayers.Count(), 1);
+    EXPECT_TRUE(ui.Messages.empty());
+}
+
+TEST_F(MainDesk, CtrlSSavesTheWorldFromAMapWindowAndFromANoteWindow) {
+    AddMapLayer("town.lym");
+    AppendNote(File("lore.lyn"), "Harbour", "Boats.");
+    form->SaveWorld(File("town.wld"));
+    shell::WorldFileName = File("town.wld");
+    form->activateWindow();
+    QApplication::processEvents();
+    ASSERT_EQ(QGuiApplication::focusWindow(), form->windowHandle());
+    form->NewMapWindow();
+    ASSERT_TRUE(form->WorldChanged());
+    GuiDriver::KeyToActiveWindow(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_FALSE(form->WorldChanged());
+
+    form->AddLayerFile(File("lore.lyn")); // a note window in front
+    ASSERT_NE(qobject_cast<TEditForm*>(TMainForm::DocumentOf(form->ActiveDocument())), nullptr);
+    ASSERT_TRUE(form->WorldChanged());
+    GuiDriver::KeyToActiveWindow(Qt::Key_S, Qt::ControlModifier);
+    QCoreApplication::processEvents(); // the note window's File commands run queued
+    EXPECT_FALSE(form->WorldChanged());
+    Tworld saved;
+    OpenWorldFile(File("town.wld"), saved, nullptr);
+    EXPECT_EQ(saved.OtherLayers.Count(), 1);
     EXPECT_TRUE(ui.Messages.empty());
 }
 

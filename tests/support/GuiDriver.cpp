@@ -80,6 +80,10 @@ void GuiDriver::TypeToActiveWindow(const std::string& text) {
         if (QWindow* active = QGuiApplication::focusWindow()) QTest::keyClick(active, ch);
 }
 
+void GuiDriver::KeyToActiveWindow(int key, Qt::KeyboardModifiers m) {
+    if (QWindow* active = QGuiApplication::focusWindow()) QTest::keyClick(active, static_cast<Qt::Key>(key), m);
+}
+
 void GuiDriver::Wheel(QWidget& control, int dx, int dy) {
     const QPointF at(control.width() / 2.0, control.height() / 2.0);
     QWheelEvent e(at, control.mapToGlobal(at), QPoint(), QPoint(dx, dy), Qt::NoButton, Qt::NoModifier,

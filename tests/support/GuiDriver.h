@@ -42,6 +42,8 @@ public:
     static void SystemRelease(QWidget& control, int x, int y);
     // Typed keys as the window system delivers them: to the active window, whichever it is.
     static void TypeToActiveWindow(const std::string& text);
+    // A key with modifiers the same way, so that shortcuts see it.
+    static void KeyToActiveWindow(int key, Qt::KeyboardModifiers m = Qt::NoModifier);
     // The wheel turned over the middle of a control: 120 a notch, y > 0 away from the user.
     static void Wheel(QWidget& control, int dx, int dy);
     // Resizes the window's client area and delivers the resize at once.

@@ -425,7 +425,8 @@ TownLinks DrawTown(Sheet& s) {
     };
     auto house = [&](double x, double y, double w, double h) { s.Rect(T(x, y), T(x + w, y + h), housePen, roof); };
     for (double x = 230; x < 600; x += 64) house(x, highY(x + 25) - 62, 50, 42);     // north side, west
-    for (double x = 230; x < 560; x += 64) house(x, highY(x + 25) + 16, 50, 44);     // south side, west
+    // The south side leaves room for the street's name.
+    for (double x = 230; x < 400; x += 64) house(x, highY(x + 25) + 16, 50, 44);     // south side, west
     for (double x = 690; x < 1000; x += 66) house(x, highY(x + 25) - 64, 52, 44);    // north side, east
     for (double x = 960; x < 1180; x += 66) house(x, highY(x + 25) + 16, 52, 46);    // south side, east
     house(560, 1010, 60, 40);                                                        // Harbour Street
@@ -457,22 +458,23 @@ TownLinks DrawTown(Sheet& s) {
     const TColorRef32 dark = Rgb(60, 36, 16);
     s.Label("BRACKWATER", T(60, 120), 20, fsBold, dark);
     s.Label("town plan", T(70, 190), 11, fsItalic, dark);
-    s.Label("The Salt Dog", T(380, 805), 9, fsBold, dark, "Arial");
-    s.Label("Temple of the Tide Mother", T(800, 1075), 9, fsBold, dark, "Arial");
-    s.Label("Fish Market", T(700, 1045), 8, fsBold, dark, "Arial");
+    s.Label("The Salt Dog", T(412, 805), 9, fsBold, dark, "Arial"); // clear of the houses behind the quay
+    // Below the south wall: the temple's name is wider than the room inside it.
+    s.Label("Temple of the Tide Mother", T(690, 1158), 9, fsBold, dark, "Arial");
+    s.Label("Fish Market", T(745, 1080), 8, fsBold, dark, "Arial"); // under the square, clear of its sign
     s.Label("Harbour Keep", T(400, 470), 9, fsBold, dark, "Arial");
-    s.Label("High Street", T(300, 935), 8, fsItalic, dark, "Arial");
+    s.Label("High Street", T(415, 938), 8, fsItalic, dark, "Arial"); // on the street, between the rows
     s.Label("The Quay", T(560, 650), 8, fsItalic, dark, "Arial"); // on the water, clear of the quay itself
     s.Label("Harbour", T(600, 600), 10, fsItalic, Rgb(30, 60, 110));
-    s.Label("River Salt", T(1340, 860), 9, fsItalic, Rgb(30, 60, 110));
-    s.Label("West Gate", T(60, 1025), 8, 0, dark, "Arial");
+    s.Label("River Salt", T(1410, 786), 9, fsItalic, Rgb(30, 60, 110)); // between the fields and the wood
+    s.Label("West Gate", T(20, 895), 8, 0, dark, "Arial");                // above the field, by the gate
     s.Label("East Gate", T(1245, 800), 8, 0, dark, "Arial");
     s.Label("The Grey Sound", T(800, 200), 12, fsItalic, Rgb(30, 60, 110));
-    // Scale bar: 200 m.
-    s.Line(Ts({{1300, 1150}, {1500, 1150}}), {3, psSolid, dark});
-    s.Line(Ts({{1300, 1130}, {1300, 1170}}), {2, psSolid, dark});
-    s.Line(Ts({{1500, 1130}, {1500, 1170}}), {2, psSolid, dark});
-    s.Label("200 m", T(1370, 1100), 8, fsBold, dark, "Arial");
+    // Scale bar: 200 m, out on the water where nothing lies under it.
+    s.Line(Ts({{1100, 140}, {1300, 140}}), {3, psSolid, dark});
+    s.Line(Ts({{1100, 120}, {1100, 160}}), {2, psSolid, dark});
+    s.Line(Ts({{1300, 120}, {1300, 160}}), {2, psSolid, dark});
+    s.Label("200 m", T(1170, 82), 8, fsBold, dark, "Arial");
     return links;
 }
 

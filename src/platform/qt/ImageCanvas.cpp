@@ -438,6 +438,7 @@ void ImageCanvas::StretchDraw(const ScreenRect& dest, const Bitmap& src, const S
         return;
     Paint(ToQRect(dest), false, [&](QPainter& p) {
         p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.setRenderHint(QPainter::SmoothPixmapTransform, SmoothStretch);
         p.drawImage(ToQRect(dest), view, ToQRect(srcRect));
     });
 }
