@@ -375,7 +375,7 @@ TEST_F(WorldFileTest, AnAbsurdWindowCountOpensTheFrontMostWithAWarning) {
 
 TEST_F(WorldFileTest, BadFilesStopWithTheirMessage) {
     // A reference file: one map layer (present) and one map window.
-    test::WriteFileBytes(dir.File("a.lym"), "");
+    TMapDatabase(dir.File("a.lym")).Close();
     const std::string head = "TPF0" + H("05 0000000000000080 FF3F") + H("05 0000000000000080 FFBF") +
                              H("05 00000000000000000000") + H("05 000000000028 6BEE 1A40") + H("00") +
                              H("0000FF00 FFFFFF00 80808000") + H("02 00") + H("E8030000 00 00") + H("01");

@@ -40,7 +40,7 @@ void ShowException(std::exception_ptr error) {
     } catch (const EAbort&) {
         return;
     } catch (const std::exception& e) {
-        text = e.what();
+        text = ErrorMessage(e);
     } catch (...) {
         text = "Unknown error";
     }
