@@ -5,6 +5,7 @@
 
 #include "mapstore/MapDatabase.h"
 #include "mapwindow/Map.h"
+#include "platform/Errors.h"
 #include "platform/qt/ImageCanvas.h"
 #include "world/Backdrop.h"
 #include "world/World.h"
@@ -40,7 +41,7 @@ void TMapper::PaintMap(Canvas& canvas, const ScreenRect& rect, bool extras) {
     for (int i = std::min(world.MapLayers.Count(), 256) - 1; i >= 0; --i) {
         if (!DisplayedLayers.Has(i)) continue;
         const TLayerKind kind = world.MapLayers.Objects(i)->Kind;
-        if (kind == lkMap) PaintMapLayer(canvas, i, r);
+        if (kind == lkMap) NamingFile(world.MapLayers.Strings(i), [&] { PaintMapLayer(canvas, i, r); });
         else if (kind == lkBackdrop) PaintBackdrop(canvas, i, r);
     }
     if (Selected && extras) DrawSelectionOn(canvas);

@@ -35,6 +35,7 @@ WarningCollector* collector = nullptr;
 
 WarningCollector::WarningCollector() : outer_(collector) { collector = this; }
 WarningCollector::~WarningCollector() { collector = outer_; }
+bool WarningCollector::Collecting() { return collector != nullptr; }
 
 std::vector<std::string> WarningCollector::Take() { return std::exchange(texts_, {}); }
 

@@ -60,13 +60,15 @@ void Warn(const std::string& text);
 [[noreturn]] void WarnAndAbort(const std::string& text);
 
 // While one lives (the innermost, when they nest), Warn keeps its texts here instead of
-// showing them: an operation over many files tells the user once, at its end.
+// showing them, and so do the error reports of the GUI: an operation over many files tells
+// the user once, at its end.
 class WarningCollector {
 public:
     WarningCollector();
     ~WarningCollector();
     WarningCollector(const WarningCollector&) = delete;
     WarningCollector& operator=(const WarningCollector&) = delete;
+    static bool Collecting();
     // The texts kept since the last call.
     std::vector<std::string> Take();
 

@@ -260,14 +260,18 @@ std::string OneLine(std::string text) {
 }
 } // namespace
 
+void TOpenReport::KeepWarnings() {
+    // A picture refused by its backdrop and by its image window is told once.
+    for (std::string& text : warnings_.Take())
+        if (std::find(notes_.begin(), notes_.end(), text) == notes_.end()) notes_.push_back(std::move(text));
+}
+
 bool TOpenReport::Read(const std::string& fileName, const std::function<void()>& work) {
-    for (std::string& note : warnings_.Take())
-        notes_.push_back(std::move(note));
+    KeepWarnings();
     std::string why;
     try {
         work();
-        for (std::string& note : warnings_.Take())
-            notes_.push_back(std::move(note));
+        KeepWarnings();
         return true;
     } catch (const EAbort&) {
         for (const std::string& text : warnings_.Take())
@@ -281,8 +285,7 @@ bool TOpenReport::Read(const std::string& fileName, const std::function<void()>&
 }
 
 std::string TOpenReport::Text() {
-    for (std::string& note : warnings_.Take())
-        notes_.push_back(std::move(note));
+    KeepWarnings();
     std::vector<std::string> parts;
     if (missing_.size() == 1) parts.push_back("Couldnt find file " + missing_[0]);
     else if (!missing_.empty())

@@ -120,6 +120,7 @@ class TOpenReport {
     void Show();
 
   private:
+    void KeepWarnings();
     WarningCollector warnings_;
     std::vector<std::string> missing_;
     std::vector<std::pair<std::string, std::string>> leftOut_;

@@ -44,6 +44,10 @@ void ShowException(std::exception_ptr error) {
     } catch (...) {
         text = "Unknown error";
     }
+    if (WarningCollector::Collecting()) {
+        Warn(text);
+        return;
+    }
     if (showing) return;
     showing = true;
     try {
