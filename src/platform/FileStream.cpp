@@ -46,7 +46,7 @@ FileStream::FileStream(const std::string& path, Mode mode) : path_(path) {
         const bool held = errno == EWOULDBLOCK;
         ::close(fd_);
         fd_ = -1;
-        if (held) throw EFileInUse(path);
+        if (held) throw InFile(EFileInUse(path), path);
     }
     // Truncate only once the lock is ours, so a refused create leaves the holder's file whole.
     if (fd_ >= 0 && create && ::ftruncate(fd_, 0) != 0) {
@@ -58,7 +58,7 @@ FileStream::FileStream(const std::string& path, Mode mode) : path_(path) {
         ::close(fd_);
         fd_ = -1;
     }
-    if (fd_ < 0) throw create ? EFOpenError::Create(path) : EFOpenError::Open(path);
+    if (fd_ < 0) throw InFile(create ? EFOpenError::Create(path) : EFOpenError::Open(path), path);
     size_ = st.st_size;
 }
 
