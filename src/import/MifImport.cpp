@@ -180,8 +180,8 @@ class MifImporter {
   public:
     MifImporter(std::string_view text, std::string_view mid, TMapDatabase& db, const Tworld& world,
                 const TViewTransform& view, Canvas& canvas)
-        : begin_(text.data()), p_(text.data()), end_(text.data() + text.size()), read_(p_), mid_(mid), db_(db),
-          world_(world), view_(view), canvas_(canvas) {}
+        : begin_(text.data()), p_(text.data()), end_(text.data() + text.size()), read_(p_), mid_(mid),
+          db_(db), world_(world), view_(view), canvas_(canvas) {}
 
     // An error names the line it was met on: "line N", after source when there is one.
     ImportResult Run(const std::string& source) {
@@ -672,8 +672,9 @@ TColorRef32 MifColor(int64_t c) {
 }
 
 namespace {
-ImportResult ImportMifFrom(const std::string& source, std::string_view text, std::string_view mid, TMapDatabase& db,
-                           const Tworld& world, const TViewTransform& view, Canvas& canvas) {
+ImportResult ImportMifFrom(const std::string& source, std::string_view text, std::string_view mid,
+                           TMapDatabase& db, const Tworld& world, const TViewTransform& view,
+                           Canvas& canvas) {
     DrawingStateGuard guard;
     MifImporter importer(text, mid, db, world, view, canvas);
     return importer.Run(source);

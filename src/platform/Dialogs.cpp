@@ -33,15 +33,25 @@ namespace {
 WarningCollector* collector = nullptr;
 }
 
-WarningCollector::WarningCollector() : outer_(collector) { collector = this; }
-WarningCollector::~WarningCollector() { collector = outer_; }
-bool WarningCollector::Collecting() { return collector != nullptr; }
+WarningCollector::WarningCollector() : outer_(collector) {
+    collector = this;
+}
+WarningCollector::~WarningCollector() {
+    collector = outer_;
+}
+bool WarningCollector::Collecting() {
+    return collector != nullptr;
+}
 
-std::vector<std::string> WarningCollector::Take() { return std::exchange(texts_, {}); }
+std::vector<std::string> WarningCollector::Take() {
+    return std::exchange(texts_, {});
+}
 
 void Warn(const std::string& text) {
-    if (collector) collector->texts_.push_back(text);
-    else UI().MessageDlg(text, MsgKind::Warning, mbOK);
+    if (collector)
+        collector->texts_.push_back(text);
+    else
+        UI().MessageDlg(text, MsgKind::Warning, mbOK);
 }
 
 void WarnAndAbort(const std::string& text) {

@@ -63,7 +63,7 @@ void Warn(const std::string& text);
 // showing them, and so do the error reports of the GUI: an operation over many files tells
 // the user once, at its end.
 class WarningCollector {
-public:
+  public:
     WarningCollector();
     ~WarningCollector();
     WarningCollector(const WarningCollector&) = delete;
@@ -72,7 +72,7 @@ public:
     // The texts kept since the last call.
     std::vector<std::string> Take();
 
-private:
+  private:
     friend void Warn(const std::string& text);
     std::vector<std::string> texts_;
     WarningCollector* outer_;

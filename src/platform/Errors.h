@@ -36,16 +36,14 @@ private:
 std::string ErrorMessage(const std::exception& e);
 
 // The error e, naming fileName.
-template <class E>
-E InFile(E e, const std::string& fileName) {
+template <class E> E InFile(E e, const std::string& fileName) {
     e.NameFile(fileName);
     return e;
 }
 
 // Runs work; an error of the program's own model leaving it names fileName unless it named
 // a file already.
-template <class Work>
-decltype(auto) NamingFile(const std::string& fileName, Work&& work) {
+template <class Work> decltype(auto) NamingFile(const std::string& fileName, Work&& work) {
     try {
         return work();
     } catch (EError& e) {

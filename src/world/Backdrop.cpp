@@ -148,7 +148,8 @@ std::unique_ptr<tsy::Bitmap> LoadBackdropPicture(const std::string& fileName) {
         }
         auto bitmap = std::make_unique<tsy::Bitmap>();
         picture = files::FindSibling(fileName, ".GIF");
-        if (!picture.empty()) DecodeGifToBitmap(picture, *bitmap); // keeps what decoded; the code is not shown
+        if (!picture.empty())
+            DecodeGifToBitmap(picture, *bitmap); // keeps what decoded; the code is not shown
         return bitmap;
     } catch (const EError& e) {
         Warn(ErrorMessage(InFile(e, picture)));

@@ -287,7 +287,8 @@ bool TOpenReport::Read(const std::string& fileName, const std::function<void()>&
 std::string TOpenReport::Text() {
     KeepWarnings();
     std::vector<std::string> parts;
-    if (missing_.size() == 1) parts.push_back("Couldnt find file " + missing_[0]);
+    if (missing_.size() == 1)
+        parts.push_back("Couldnt find file " + missing_[0]);
     else if (!missing_.empty())
         parts.push_back("Couldnt find " + std::to_string(missing_.size()) + " files:" + Listed(missing_));
     if (leftOut_.size() == 1) {
@@ -296,8 +297,8 @@ std::string TOpenReport::Text() {
         std::vector<std::string> lines;
         for (const auto& [file, why] : leftOut_)
             lines.push_back(file + ": " + why);
-        parts.push_back("Left out " + std::to_string(leftOut_.size()) + " files, as they cannot be read:" +
-                        Listed(lines));
+        parts.push_back("Left out " + std::to_string(leftOut_.size()) +
+                        " files, as they cannot be read:" + Listed(lines));
     }
     parts.insert(parts.end(), notes_.begin(), notes_.end());
     std::string text;
@@ -370,7 +371,8 @@ void Tworld::Load(TValueReader& r, TOpenReport& report) {
         // A layer whose file cannot be read is read as one without a file (so the world file
         // stays in step) and then left out.
         std::unique_ptr<TLayer> layer;
-        if (!resolved.empty() && !report.Read(resolved, [&] { layer = NewReadableLayer(kind, resolved, *this); }))
+        if (!resolved.empty() &&
+            !report.Read(resolved, [&] { layer = NewReadableLayer(kind, resolved, *this); }))
             resolved.clear();
         if (!layer) layer = NewStoredLayer(kind, "", *this);
         layer->LoadSettings(r);

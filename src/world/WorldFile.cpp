@@ -131,12 +131,15 @@ void CreateWindows(const std::vector<TWindowEntry>& entries, TWorldWindowHost* h
     // is made first and the saved stacking comes back.
     for (auto it = entries.rend() - static_cast<std::ptrdiff_t>(count); it != entries.rend(); ++it) {
         const auto create = [&] {
-            if (TWorldWindow* win = host->CreateDocumentWindow(it->first)) win->SetWindowPlacement(it->second);
+            if (TWorldWindow* win = host->CreateDocumentWindow(it->first))
+                win->SetWindowPlacement(it->second);
         };
         // A note or picture that cannot be read keeps its window closed; the others open.
         const std::string file = WindowFile(it->first);
-        if (file.empty()) create();
-        else report.Read(file, create);
+        if (file.empty())
+            create();
+        else
+            report.Read(file, create);
     }
 }
 } // namespace

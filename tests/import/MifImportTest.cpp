@@ -528,7 +528,8 @@ TEST_F(MifImport, AnErrorNamesTheFileAndTheLineItWasMetOn) {
             ADD_FAILURE() << c.data;
         } catch (const ERangeError& e) {
             EXPECT_STREQ(e.what(), "Range check error");
-            EXPECT_EQ(ErrorMessage(e), "Range check error\n" + mif + ", line " + std::to_string(c.line)) << c.data;
+            EXPECT_EQ(ErrorMessage(e), "Range check error\n" + mif + ", line " + std::to_string(c.line))
+                << c.data;
         }
         db.Close();
         files::Delete(layer);

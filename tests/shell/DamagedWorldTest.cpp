@@ -82,8 +82,8 @@ TEST_F(DamagedWorld, EachDamagedFileIsNamedAndTheRestOpens) {
 
     std::mt19937 rng(19);
     int told = 0;
-    for (const char* name : {"saltmarch.lym", "brackwater.lym", "oldchart.lyb", "oldchart.BMP", "saltmarch.lyn",
-                             "saltmarch.CNT"}) {
+    for (const char* name : {"saltmarch.lym", "brackwater.lym", "oldchart.lyb", "oldchart.BMP",
+                             "saltmarch.lyn", "saltmarch.CNT"}) {
         const std::string file = File(name);
         const std::string good = ReadFileBytes(file);
         for (int run = 0; run < 12; ++run) {

@@ -247,8 +247,9 @@ TEST_F(BackdropTest, ABadBackdropFileIsNamedAndLeftOutOfTheWorld) {
     SaveWorldFile(dir.File("w.wld"), world, nullptr);
     Tworld back;
     EXPECT_NO_THROW(OpenWorldFile(dir.File("w.wld"), back, nullptr));
-    EXPECT_EQ(dialogs.Texts(), std::vector<std::string>{"Left out, as it cannot be read:\n" + dir.File("bad.lyb") +
-                                                        "\nThis file is NOT a Tessany backdrop file"});
+    EXPECT_EQ(dialogs.Texts(),
+              std::vector<std::string>{"Left out, as it cannot be read:\n" + dir.File("bad.lyb") +
+                                       "\nThis file is NOT a Tessany backdrop file"});
     ASSERT_EQ(back.MapLayers.Count(), 1);
     EXPECT_EQ(back.MapLayers.Strings(0), dir.File("good.lyb"));
 }

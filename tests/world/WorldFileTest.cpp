@@ -344,11 +344,12 @@ TEST_F(WorldFileTest, UnreadableLayersAreLeftOutAndNamedWithTheMissingOnes) {
     test::WriteFileBytes(dir.File("notes.lyn"), "");
 
     EXPECT_EQ(Open(dir.File("w.wld")), "");
-    EXPECT_EQ(dialogs.Texts(), std::vector<std::string>{
-                                   "Couldnt find file " + dir.File("gone.lym") + "\n\nLeft out 3 files, as they cannot be read:\n" +
-                                   dir.File("alien.lym") + ": This file is NOT a Tessany map file\n" +
-                                   dir.File("cut.lym") + ": Cannot read this Tessany map file\n" +
-                                   dir.File("short.lyb") + ": Stream read error"});
+    EXPECT_EQ(dialogs.Texts(),
+              std::vector<std::string>{"Couldnt find file " + dir.File("gone.lym") +
+                                       "\n\nLeft out 3 files, as they cannot be read:\n" +
+                                       dir.File("alien.lym") + ": This file is NOT a Tessany map file\n" +
+                                       dir.File("cut.lym") + ": Cannot read this Tessany map file\n" +
+                                       dir.File("short.lyb") + ": Stream read error"});
     ASSERT_EQ(world.MapLayers.Count(), 1);
     EXPECT_EQ(world.MapLayers.Strings(0), dir.File("good.lym"));
     EXPECT_EQ(world.DrawingLayer, 0);
