@@ -92,8 +92,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             tsy::TValueReader r(data, size);
             Host host;
             r.ReadSignature();
-            world.Load(r);
-            tsy::ReadWindowList(r, &host);
+            tsy::TOpenReport report;
+            world.Load(r, report);
+            tsy::ReadWindowList(r, &host, report);
         } else {
             tsy::ByteReader r(data, size);
             tsy::ParseBackdropHeader(r, world);

@@ -180,16 +180,23 @@ class MifImporter {
   public:
     MifImporter(std::string_view text, std::string_view mid, TMapDatabase& db, const Tworld& world,
                 const TViewTransform& view, Canvas& canvas)
-        : p_(text.data()), end_(text.data() + text.size()), mid_(mid), db_(db), world_(world), view_(view),
-          canvas_(canvas) {}
+        : begin_(text.data()), p_(text.data()), end_(text.data() + text.size()), read_(p_), mid_(mid),
+          db_(db), world_(world), view_(view), canvas_(canvas) {}
 
-    ImportResult Run() {
-        ReadHeader();
-        while (!Eof()) {
-            const std::string line = ReadLine();
-            if (!DataLine(line)) break;
+    // An error names the line it was met on: "line N", after source when there is one.
+    ImportResult Run(const std::string& source) {
+        try {
+            ReadHeader();
+            while (!Eof()) {
+                const std::string line = ReadLine();
+                if (!DataLine(line)) break;
+            }
+            if (!stopped_) Finish();
+        } catch (EError& e) {
+            const std::string line = "line " + std::to_string(LineNumber());
+            e.NameFile(source.empty() ? line : source + ", " + line);
+            throw;
         }
-        if (!stopped_) Finish();
         return result_;
     }
 
@@ -202,8 +209,17 @@ class MifImporter {
 
     bool Eof() const { return p_ >= end_; }
 
+    // The line, counted from 1, of what was read last.
+    int LineNumber() const {
+        int n = 1;
+        for (const char* c = begin_; c < read_; ++c)
+            if (*c == '\n' || (*c == '\r' && (c + 1 == end_ || c[1] != '\n'))) ++n;
+        return n;
+    }
+
     // The next line, at most 79 characters of it; the line end is consumed.
     std::string ReadLine() {
+        read_ = p_;
         std::string s;
         while (p_ < end_ && !IsLineEnd(*p_)) {
             if (s.size() < LineBufferSize) s.push_back(*p_);
@@ -225,6 +241,7 @@ class MifImporter {
     std::string_view NextToken() {
         while (p_ < end_ && (IsBlank(*p_) || IsLineEnd(*p_)))
             ++p_;
+        read_ = p_;
         const char* start = p_;
         while (p_ < end_ && !IsBlank(*p_) && !IsLineEnd(*p_))
             ++p_;
@@ -627,8 +644,10 @@ class MifImporter {
             CheckCount(ParseInt(Trimmed(std::string_view(line).substr(after)))), INT32_MAX));
     }
 
+    const char* begin_;
     const char* p_;
     const char* end_;
+    const char* read_; // the start of the line or token read last
     std::string_view mid_;
     TMapDatabase& db_;
     const Tworld& world_;
@@ -653,14 +672,15 @@ TColorRef32 MifColor(int64_t c) {
     return b << 16 | g << 8 | r;
 }
 
-ImportResult ImportMifText(std::string_view text, std::string_view mid, TMapDatabase& db, const Tworld& world,
-                           const TViewTransform& view, Canvas& canvas) {
+namespace {
+ImportResult ImportMifFrom(const std::string& source, std::string_view text, std::string_view mid,
+                           TMapDatabase& db, const Tworld& world, const TViewTransform& view,
+                           Canvas& canvas) {
     DrawingStateGuard guard;
     MifImporter importer(text, mid, db, world, view, canvas);
-    return importer.Run();
+    return importer.Run(source);
 }
 
-namespace {
 std::string ReadWhole(const std::string& path) {
     std::string text;
     FileStream f(path, FileStream::Mode::Read);
@@ -670,13 +690,18 @@ std::string ReadWhole(const std::string& path) {
 }
 } // namespace
 
+ImportResult ImportMifText(std::string_view text, std::string_view mid, TMapDatabase& db, const Tworld& world,
+                           const TViewTransform& view, Canvas& canvas) {
+    return ImportMifFrom("", text, mid, db, world, view, canvas);
+}
+
 ImportResult ImportMif(const std::string& mifFile, TMapDatabase& db, const Tworld& world,
                        const TViewTransform& view, Canvas& canvas) {
-    if (!files::Exists(mifFile)) throw EInOutError::NotFound();
+    if (!files::Exists(mifFile)) throw InFile(EInOutError::NotFound(), mifFile);
     const std::string text = ReadWhole(mifFile);
     const std::string midFile = files::FindSibling(mifFile, ".mid");
     const std::string mid = midFile.empty() ? std::string() : ReadWhole(midFile);
-    return ImportMifText(text, mid, db, world, view, canvas);
+    return ImportMifFrom(mifFile, text, mid, db, world, view, canvas);
 }
 
 } // namespace tsy

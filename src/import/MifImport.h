@@ -18,7 +18,8 @@ class Tworld;
 // and canvas are what the objects take their style and extent with (labels measure their
 // text on canvas). CurrentStyle and CurrentLevel are as before afterwards, whatever happens.
 // Throws EInOutError when the file cannot be read and ERangeError for a number out of its
-// range; the objects stored before that stay in the layer.
+// range; the objects stored before that stay in the layer. An error met in the file names it
+// and the line ("NAME, line N"; "line N" for a text).
 ImportResult ImportMif(const std::string& mifFile, TMapDatabase& db, const Tworld& world,
                        const TViewTransform& view, Canvas& canvas);
 // The same on the texts of the MIF file and its MID file ("" for none).

@@ -41,7 +41,11 @@ void PackLayer(const std::string& layerFile) {
         if (unreadable > 0 &&
             UI().MessageDlg(PackLeavesOutQuestion(unreadable), MsgKind::Confirmation, mbYes | mbNo) != ModalResult::Yes)
             throw EAbort();
-        if (!files::ReplaceFile(temp, target)) throw EInOutError::Other(5);
+        if (!files::ReplaceFile(temp, target)) throw InFile(EInOutError::Other(5), layerFile);
+    } catch (EError& e) {
+        e.NameForTemporary(temp, layerFile);
+        files::Delete(temp);
+        throw;
     } catch (...) {
         files::Delete(temp);
         throw;

@@ -5,6 +5,7 @@
 
 #include "mapstore/Geometry.h"
 #include "mapstore/MapDatabase.h"
+#include "platform/Errors.h"
 #include "world/Backdrop.h"
 #include "world/World.h"
 #include "world/WorldGrid.h"
@@ -273,7 +274,8 @@ void PaintWorldMap(const Tworld& world, Canvas& canvas, const ScreenRect& rect, 
         if (p.Displayed && !p.Displayed(i)) continue;
         const TLayerKind kind = world.MapLayers.Objects(i)->Kind;
         if (kind == lkMap)
-            PaintMapLayer(world, canvas, i, r, p, grid ? PaintPass::UnderGrid : PaintPass::All);
+            NamingFile(world.MapLayers.Strings(i),
+                       [&] { PaintMapLayer(world, canvas, i, r, p, grid ? PaintPass::UnderGrid : PaintPass::All); });
         else if (kind == lkBackdrop)
             PaintBackdrop(world, canvas, i, r, p);
     }
@@ -293,7 +295,7 @@ void PaintWorldMap(const Tworld& world, Canvas& canvas, const ScreenRect& rect, 
         DrawSquareGrid(canvas, View, g, s);
     for (int i = std::min(world.MapLayers.Count(), 256) - 1; i >= 0; --i)
         if ((!p.Displayed || p.Displayed(i)) && world.MapLayers.Objects(i)->Kind == lkMap)
-            PaintMapLayer(world, canvas, i, r, p, PaintPass::OverGrid);
+            NamingFile(world.MapLayers.Strings(i), [&] { PaintMapLayer(world, canvas, i, r, p, PaintPass::OverGrid); });
 }
 
 } // namespace tsy

@@ -185,7 +185,10 @@ QAction* TEditForm::AddItem(QMenu* menu, const char* name, const QString& captio
     QAction* a = menu->addAction(caption);
     a->setObjectName(name);
     if (!shortcut.isEmpty()) a->setShortcut(shortcut);
-    if (command) connect(a, &QAction::triggered, this, [this, command] { Guarded([this, command] { (this->*command)(); }); });
+    // Every command works on the window's note layer, which its errors name.
+    if (command)
+        connect(a, &QAction::triggered, this,
+                [this, command] { Guarded([this, command] { NamingFile(caption_, [&] { (this->*command)(); }); }); });
     return a;
 }
 
@@ -413,7 +416,7 @@ bool TEditForm::CloseQuery() {
     try {
         switch (UI().MessageDlg("Save Changes to '" + caption_ + "'?", MsgKind::Confirmation, mbYes | mbNo | mbCancel)) {
         case ModalResult::Yes:
-            return Save();
+            return NamingFile(caption_, [this] { return Save(); });
         case ModalResult::No:
             return true;
         default:

@@ -222,10 +222,12 @@ std::unique_ptr<Bitmap> ReadBmpBytes(const uint8_t* data, size_t size, const std
 }
 
 std::unique_ptr<Bitmap> ReadBmpFile(const std::string& path) {
-    FileStream f(path, FileStream::Mode::Read);
-    std::vector<uint8_t> bytes(static_cast<size_t>(std::max<int64_t>(f.Size(), 0)));
-    bytes.resize(f.ReadSome(bytes.data(), bytes.size()));
-    return ReadBmpBytes(bytes.data(), bytes.size(), path);
+    return NamingFile(path, [&] {
+        FileStream f(path, FileStream::Mode::Read);
+        std::vector<uint8_t> bytes(static_cast<size_t>(std::max<int64_t>(f.Size(), 0)));
+        bytes.resize(f.ReadSome(bytes.data(), bytes.size()));
+        return ReadBmpBytes(bytes.data(), bytes.size(), path);
+    });
 }
 
 } // namespace tsy

@@ -1,6 +1,7 @@
 #include "platform/Dialogs.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "platform/Errors.h"
 
@@ -28,7 +29,30 @@ Dialogs* installed = &console;
 Dialogs& UI() { return *installed; }
 void SetDialogs(Dialogs* d) { installed = d ? d : &console; }
 
-void Warn(const std::string& text) { UI().MessageDlg(text, MsgKind::Warning, mbOK); }
+namespace {
+WarningCollector* collector = nullptr;
+}
+
+WarningCollector::WarningCollector() : outer_(collector) {
+    collector = this;
+}
+WarningCollector::~WarningCollector() {
+    collector = outer_;
+}
+bool WarningCollector::Collecting() {
+    return collector != nullptr;
+}
+
+std::vector<std::string> WarningCollector::Take() {
+    return std::exchange(texts_, {});
+}
+
+void Warn(const std::string& text) {
+    if (collector)
+        collector->texts_.push_back(text);
+    else
+        UI().MessageDlg(text, MsgKind::Warning, mbOK);
+}
 
 void WarnAndAbort(const std::string& text) {
     Warn(text);

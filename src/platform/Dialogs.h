@@ -3,6 +3,7 @@
 // responder; without either, messages go to standard error and questions are cancelled.
 // All texts are Windows-1252 bytes.
 #include <string>
+#include <vector>
 
 #include "platform/Canvas.h"
 
@@ -57,5 +58,24 @@ void SetDialogs(Dialogs* d);
 void Warn(const std::string& text);
 // The store's way to fail: a warning, then the whole user operation is abandoned.
 [[noreturn]] void WarnAndAbort(const std::string& text);
+
+// While one lives (the innermost, when they nest), Warn keeps its texts here instead of
+// showing them, and so do the error reports of the GUI: an operation over many files tells
+// the user once, at its end.
+class WarningCollector {
+  public:
+    WarningCollector();
+    ~WarningCollector();
+    WarningCollector(const WarningCollector&) = delete;
+    WarningCollector& operator=(const WarningCollector&) = delete;
+    static bool Collecting();
+    // The texts kept since the last call.
+    std::vector<std::string> Take();
+
+  private:
+    friend void Warn(const std::string& text);
+    std::vector<std::string> texts_;
+    WarningCollector* outer_;
+};
 
 } // namespace tsy

@@ -13,10 +13,44 @@ public:
 };
 
 // Base of the errors whose text is shown to the user as it stands (Windows-1252 bytes).
+// The file it happened in, when known, is kept beside the text, which stays as it is.
 class EError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+    const std::string& FileName() const { return fileName_; }
+    // The innermost file named wins: the one whose bytes were wrong.
+    void NameFile(const std::string& fileName) {
+        if (fileName_.empty()) fileName_ = fileName;
+    }
+    // A temporary file stands for the file it is to replace: its errors name that one.
+    void NameForTemporary(const std::string& temp, const std::string& fileName) {
+        if (fileName_ == temp) fileName_ = fileName;
+    }
+
+private:
+    std::string fileName_;
 };
+
+// The text a user reads: the error's own, and the file's name on a second line when the
+// text does not name it already.
+std::string ErrorMessage(const std::exception& e);
+
+// The error e, naming fileName.
+template <class E> E InFile(E e, const std::string& fileName) {
+    e.NameFile(fileName);
+    return e;
+}
+
+// Runs work; an error of the program's own model leaving it names fileName unless it named
+// a file already.
+template <class Work> decltype(auto) NamingFile(const std::string& fileName, Work&& work) {
+    try {
+        return work();
+    } catch (EError& e) {
+        e.NameFile(fileName);
+        throw;
+    }
+}
 
 class EStreamError : public EError {
 public:

@@ -46,7 +46,7 @@ FileStream::FileStream(const std::string& path, Mode mode) : path_(path) {
         const bool held = errno == EWOULDBLOCK;
         ::close(fd_);
         fd_ = -1;
-        if (held) throw EFileInUse(path);
+        if (held) throw InFile(EFileInUse(path), path);
     }
     // Truncate only once the lock is ours, so a refused create leaves the holder's file whole.
     if (fd_ >= 0 && create && ::ftruncate(fd_, 0) != 0) {
@@ -58,7 +58,7 @@ FileStream::FileStream(const std::string& path, Mode mode) : path_(path) {
         ::close(fd_);
         fd_ = -1;
     }
-    if (fd_ < 0) throw create ? EFOpenError::Create(path) : EFOpenError::Open(path);
+    if (fd_ < 0) throw InFile(create ? EFOpenError::Create(path) : EFOpenError::Open(path), path);
     size_ = st.st_size;
 }
 
@@ -142,7 +142,7 @@ size_t FileStream::ReadSomeDirect(void* out, size_t n) {
 }
 
 void FileStream::Read(void* out, size_t n) {
-    if (ReadSome(out, n) != n) throw EStreamError::Read();
+    if (ReadSome(out, n) != n) throw InFile(EStreamError::Read(), path_);
 }
 
 void FileStream::ReportOverwrite(const uint8_t* src, size_t n) {
@@ -153,7 +153,7 @@ void FileStream::ReportOverwrite(const uint8_t* src, size_t n) {
         const ssize_t got = ::pread(fd_, before.data() + done, kept - done, pos_ + static_cast<int64_t>(done));
         if (got < 0 && errno == EINTR) continue;
         // Bytes that cannot be read back could not be put back either: the write is refused.
-        if (got <= 0) throw EStreamError::Write();
+        if (got <= 0) throw InFile(EStreamError::Write(), path_);
         done += static_cast<size_t>(got);
     }
     observer_(pos_, before.data(), src, kept);
@@ -161,14 +161,14 @@ void FileStream::ReportOverwrite(const uint8_t* src, size_t n) {
 
 void FileStream::Write(const void* data, size_t n) {
     BeforeDiskChange(true);
-    if (InjectedFault(failWriteAt) || pos_ < 0) throw EStreamError::Write();
+    if (InjectedFault(failWriteAt) || pos_ < 0) throw InFile(EStreamError::Write(), path_);
     const auto* src = static_cast<const uint8_t*>(data);
     if (observer_ && n > 0) ReportOverwrite(src, n);
     size_t done = 0;
     while (done < n) {
         const ssize_t put = ::pwrite(fd_, src + done, n - done, pos_ + done);
         if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) throw EStreamError::Write();
+        if (put <= 0) throw InFile(EStreamError::Write(), path_);
         done += static_cast<size_t>(put);
     }
     // Keep the read buffer true to the file.
@@ -184,12 +184,12 @@ void FileStream::Write(const void* data, size_t n) {
 
 void FileStream::Flush() {
     BeforeDiskChange(false);
-    if (::fsync(fd_) != 0 && errno != EINVAL) throw EStreamError::Write();
+    if (::fsync(fd_) != 0 && errno != EINVAL) throw InFile(EStreamError::Write(), path_);
 }
 
 void FileStream::Truncate(int64_t size) {
     BeforeDiskChange(false);
-    if (::ftruncate(fd_, size) != 0) throw EStreamError::Write();
+    if (::ftruncate(fd_, size) != 0) throw InFile(EStreamError::Write(), path_);
     size_ = size;
     bufLen_ = 0;
 }

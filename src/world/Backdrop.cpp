@@ -137,19 +137,22 @@ void WriteBackdropFile(const std::string& fileName, double topLeftY, double topL
 }
 
 std::unique_ptr<tsy::Bitmap> LoadBackdropPicture(const std::string& fileName) {
-    // A picture too large to be real is named and left out; the layer stays without one.
+    // A picture that cannot be read, or is too large to be real, is named and left out; the
+    // layer stays without one.
+    std::string picture;
     try {
-        const std::string bmp = files::FindSibling(fileName, ".BMP");
-        if (!bmp.empty()) {
-            if (auto picture = ReadBmpFile(bmp)) return picture;
+        picture = files::FindSibling(fileName, ".BMP");
+        if (!picture.empty()) {
+            if (auto bitmap = ReadBmpFile(picture)) return bitmap;
             return std::make_unique<tsy::Bitmap>();
         }
-        auto picture = std::make_unique<tsy::Bitmap>();
-        const std::string gif = files::FindSibling(fileName, ".GIF");
-        if (!gif.empty()) DecodeGifToBitmap(gif, *picture); // keeps what decoded; the code is not shown
-        return picture;
-    } catch (const EPictureTooLarge& e) {
-        UI().MessageDlg(e.what(), MsgKind::Warning, mbOK);
+        auto bitmap = std::make_unique<tsy::Bitmap>();
+        picture = files::FindSibling(fileName, ".GIF");
+        if (!picture.empty())
+            DecodeGifToBitmap(picture, *bitmap); // keeps what decoded; the code is not shown
+        return bitmap;
+    } catch (const EError& e) {
+        Warn(ErrorMessage(InFile(e, picture)));
         return std::make_unique<tsy::Bitmap>();
     }
 }

@@ -65,8 +65,8 @@ TBackdropHeader ReadBackdropHeader(const std::string& fileName, const Tworld& wo
 void WriteBackdropFile(const std::string& fileName, double topLeftY, double topLeftX, double bottomRightX,
                        double bottomRightY, int32_t minZoom, int32_t maxZoom, int8_t level);
 // The picture beside fileName: its ".BMP" sibling, else its ".GIF" sibling (extension in any
-// case), else an empty picture. A picture whose claimed size cannot be real is refused with
-// a warning naming it, and the picture is empty.
+// case), else an empty picture. A picture that cannot be read, or whose claimed size cannot
+// be real, is refused with a warning naming it, and the picture is empty.
 std::unique_ptr<tsy::Bitmap> LoadBackdropPicture(const std::string& fileName);
 
 } // namespace tsy

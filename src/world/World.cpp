@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "mapstore/MapDatabase.h"
 #include "platform/Dialogs.h"
 #include "platform/Errors.h"
 #include "platform/System.h"
@@ -243,22 +244,79 @@ void Tworld::Save(TValueWriter& w, const std::string& worldDir) const {
 }
 
 namespace {
-// One warning for all layer files that were not found: a world of many lost layers asks
-// for one OK, not one each.
-void WarnMissingFiles(const std::vector<std::string>& names) {
+// A list of at most 20 lines of a long one, and how many more there were.
+std::string Listed(const std::vector<std::string>& lines) {
     constexpr size_t listed = 20;
-    if (names.empty()) return;
-    if (names.size() == 1) {
-        Warn("Couldnt find file " + names[0]);
-        return;
-    }
-    std::string text = "Couldnt find " + std::to_string(names.size()) + " files:";
-    for (size_t i = 0; i < std::min(names.size(), listed); ++i)
-        text += "\n" + names[i];
-    if (names.size() > listed) text += "\nand " + std::to_string(names.size() - listed) + " more";
-    Warn(text);
+    std::string text;
+    for (size_t i = 0; i < std::min(lines.size(), listed); ++i)
+        text += "\n" + lines[i];
+    if (lines.size() > listed) text += "\nand " + std::to_string(lines.size() - listed) + " more";
+    return text;
 }
 
+std::string OneLine(std::string text) {
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    return text;
+}
+} // namespace
+
+void TOpenReport::KeepWarnings() {
+    // A picture refused by its backdrop and by its image window is told once.
+    for (std::string& text : warnings_.Take())
+        if (std::find(notes_.begin(), notes_.end(), text) == notes_.end()) notes_.push_back(std::move(text));
+}
+
+bool TOpenReport::Read(const std::string& fileName, const std::function<void()>& work) {
+    KeepWarnings();
+    std::string why;
+    try {
+        work();
+        KeepWarnings();
+        return true;
+    } catch (const EAbort&) {
+        for (const std::string& text : warnings_.Take())
+            why += (why.empty() ? "" : " ") + OneLine(text);
+    } catch (const EError& e) {
+        // The error names its own file when that is another one (a note's contents file).
+        why = OneLine(e.FileName().empty() || e.FileName() == fileName ? e.what() : ErrorMessage(e));
+    }
+    leftOut_.emplace_back(fileName, why.empty() ? std::string(EAbort().what()) : why);
+    return false;
+}
+
+std::string TOpenReport::Text() {
+    KeepWarnings();
+    std::vector<std::string> parts;
+    if (missing_.size() == 1)
+        parts.push_back("Couldnt find file " + missing_[0]);
+    else if (!missing_.empty())
+        parts.push_back("Couldnt find " + std::to_string(missing_.size()) + " files:" + Listed(missing_));
+    if (leftOut_.size() == 1) {
+        parts.push_back("Left out, as it cannot be read:\n" + leftOut_[0].first + "\n" + leftOut_[0].second);
+    } else if (!leftOut_.empty()) {
+        std::vector<std::string> lines;
+        for (const auto& [file, why] : leftOut_)
+            lines.push_back(file + ": " + why);
+        parts.push_back("Left out " + std::to_string(leftOut_.size()) +
+                        " files, as they cannot be read:" + Listed(lines));
+    }
+    parts.insert(parts.end(), notes_.begin(), notes_.end());
+    std::string text;
+    for (const std::string& part : parts)
+        text += (text.empty() ? "" : "\n\n") + part;
+    return text;
+}
+
+void TOpenReport::Show() {
+    const std::string text = Text();
+    missing_.clear();
+    leftOut_.clear();
+    notes_.clear();
+    // Past Warn, which this report's own collector would keep.
+    if (!text.empty()) UI().MessageDlg(text, MsgKind::Warning, mbOK);
+}
+
+namespace {
 // A fresh layer of a world file's kind; a backdrop reads its file (none when name is "").
 std::unique_ptr<TLayer> NewStoredLayer(int kind, const std::string& name, Tworld& world) {
     switch (kind) {
@@ -274,9 +332,16 @@ std::unique_ptr<TLayer> NewStoredLayer(int kind, const std::string& name, Tworld
         throw EFilerError::InvalidValue();
     }
 }
+
+// The same for a layer whose file exists; a map layer's header is read first, so that a
+// file no store can read is found now, not by every paint of every map window.
+std::unique_ptr<TLayer> NewReadableLayer(int kind, const std::string& name, Tworld& world) {
+    if (kind == lkMap) TMapDatabase(name, TMapDatabase::OpenMode::ReadOnly).Close();
+    return NamingFile(name, [&] { return NewStoredLayer(kind, name, world); });
+}
 } // namespace
 
-void Tworld::Load(TValueReader& r) {
+void Tworld::Load(TValueReader& r, TOpenReport& report) {
     ScaleX = r.ReadFloat();
     ScaleY = r.ReadFloat();
     OffsetX = r.ReadFloat();
@@ -295,37 +360,37 @@ void Tworld::Load(TValueReader& r) {
     // falls back to the first map layer when its own entry is gone or is no map layer.
     int storedMapIndex = 0;
     int drawing = -1;
-    // The missing files are named once the list has been read, or its reading has ended.
-    std::vector<std::string> missing;
-    try {
-        r.ReadListBegin();
-        while (!r.EndOfList()) {
-            const std::string stored = r.ReadString();
-            const std::string resolved = ResolveLayerFile(stored);
-            if (resolved.empty()) missing.push_back(stored);
-            const int kind = r.ReadInteger(0, 255);
-            std::unique_ptr<TLayer> layer = NewStoredLayer(kind, resolved, *this);
-            layer->LoadSettings(r);
-            const bool onMap = kind == lkMap || kind == lkBackdrop;
-            const bool isDrawing = onMap && storedMapIndex == storedDrawing && kind == lkMap;
-            if (onMap) ++storedMapIndex;
-            if (resolved.empty()) continue;
-            if (onMap) {
-                MapLayers.Add(resolved, std::move(layer));
-                if (isDrawing) drawing = MapLayers.Count() - 1;
-            } else {
-                OtherLayers.Add(resolved, std::move(layer));
-            }
-            DrawingLayer = storedDrawing < 0 ? int16_t{-1}
-                           : drawing >= 0    ? static_cast<int16_t>(drawing)
-                                             : FirstMapLayer();
+    r.ReadListBegin();
+    while (!r.EndOfList()) {
+        const std::string stored = r.ReadString();
+        std::string resolved = ResolveLayerFile(stored);
+        if (resolved.empty()) report.Missing(stored);
+        const int kind = r.ReadInteger(0, 255);
+        if (kind != lkMap && kind != lkBackdrop && kind != lkImage && kind != lkNote)
+            throw EFilerError::InvalidValue();
+        // A layer whose file cannot be read is read as one without a file (so the world file
+        // stays in step) and then left out.
+        std::unique_ptr<TLayer> layer;
+        if (!resolved.empty() &&
+            !report.Read(resolved, [&] { layer = NewReadableLayer(kind, resolved, *this); }))
+            resolved.clear();
+        if (!layer) layer = NewStoredLayer(kind, "", *this);
+        layer->LoadSettings(r);
+        const bool onMap = kind == lkMap || kind == lkBackdrop;
+        const bool isDrawing = onMap && storedMapIndex == storedDrawing && kind == lkMap;
+        if (onMap) ++storedMapIndex;
+        if (resolved.empty()) continue;
+        if (onMap) {
+            MapLayers.Add(resolved, std::move(layer));
+            if (isDrawing) drawing = MapLayers.Count() - 1;
+        } else {
+            OtherLayers.Add(resolved, std::move(layer));
         }
-        r.ReadListEnd();
-    } catch (...) {
-        WarnMissingFiles(missing);
-        throw;
+        DrawingLayer = storedDrawing < 0 ? int16_t{-1}
+                       : drawing >= 0    ? static_cast<int16_t>(drawing)
+                                         : FirstMapLayer();
     }
-    WarnMissingFiles(missing);
+    r.ReadListEnd();
     DrawingLayer = storedDrawing < 0 ? int16_t{-1}
                    : drawing >= 0    ? static_cast<int16_t>(drawing)
                                      : FirstMapLayer();

@@ -2,12 +2,14 @@
 // The world: the ordered layer lists, the user coordinates and the settings every map window
 // of the world shares. The main window holds the one world; the world owns its layers.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "mapstore/Types.h"
+#include "platform/Dialogs.h"
 
 namespace tsy {
 
@@ -99,6 +101,32 @@ class TLayerList {
     std::vector<std::pair<std::string, std::unique_ptr<TLayer>>> items_;
 };
 
+// What opening a world left out, told in one warning at its end: the layer files not found,
+// the files that could not be read with what is wrong with each, and what the stores warned
+// of meanwhile (their warnings are kept while the report lives).
+class TOpenReport {
+  public:
+    TOpenReport() = default;
+    TOpenReport(const TOpenReport&) = delete;
+    TOpenReport& operator=(const TOpenReport&) = delete;
+
+    void Missing(const std::string& storedName) { missing_.push_back(storedName); }
+    // Runs work on fileName; when an error of the program's own model or a store's warning
+    // and abandon ends it, the file is noted as left out with the store's text: false.
+    bool Read(const std::string& fileName, const std::function<void()>& work);
+    // The whole text; "" when nothing was left out or warned of.
+    std::string Text();
+    // Shows Text as one warning when there is one, and starts afresh.
+    void Show();
+
+  private:
+    void KeepWarnings();
+    WarningCollector warnings_;
+    std::vector<std::string> missing_;
+    std::vector<std::pair<std::string, std::string>> leftOut_;
+    std::vector<std::string> notes_;
+};
+
 class Tworld {
   public:
     Tworld() = default;
@@ -134,8 +162,10 @@ class Tworld {
     // folder of the world file (with its separator), used when a layer's name is too long
     // to store in full.
     void Save(TValueWriter& w, const std::string& worldDir = "") const;
-    // Appends the layers found; warns "Couldnt find file NAME" for each that is not.
-    void Load(TValueReader& r);
+    // Appends the layers found and readable. Tells report of each that is not found ("Couldnt
+    // find file NAME") and of each map layer or backdrop whose file cannot be read; those are
+    // left out and the rest goes on.
+    void Load(TValueReader& r, TOpenReport& report);
 
     // Index of the first kind-1 entry of MapLayers, or -1.
     int16_t FirstMapLayer() const;

@@ -112,7 +112,14 @@ TWindowEntry ReadWindowEntry(TValueReader& r) {
 // one costs a window surface and time.
 constexpr size_t MaxWorldWindows = 64;
 
-void CreateWindows(const std::vector<TWindowEntry>& entries, TWorldWindowHost* host) {
+// The file a window shows, which its failure names; "" for a map window.
+std::string WindowFile(const TWindowData& data) {
+    if (const auto* note = std::get_if<TNoteWindowData>(&data)) return note->FileName;
+    if (const auto* image = std::get_if<TImageWindowData>(&data)) return image->FileName;
+    return {};
+}
+
+void CreateWindows(const std::vector<TWindowEntry>& entries, TWorldWindowHost* host, TOpenReport& report) {
     if (!host) return;
     size_t count = entries.size();
     if (count > MaxWorldWindows) {
@@ -122,12 +129,22 @@ void CreateWindows(const std::vector<TWindowEntry>& entries, TWorldWindowHost* h
     }
     // The list runs front-most first and each new window opens in front, so the back-most
     // is made first and the saved stacking comes back.
-    for (auto it = entries.rend() - static_cast<std::ptrdiff_t>(count); it != entries.rend(); ++it)
-        if (TWorldWindow* win = host->CreateDocumentWindow(it->first)) win->SetWindowPlacement(it->second);
+    for (auto it = entries.rend() - static_cast<std::ptrdiff_t>(count); it != entries.rend(); ++it) {
+        const auto create = [&] {
+            if (TWorldWindow* win = host->CreateDocumentWindow(it->first))
+                win->SetWindowPlacement(it->second);
+        };
+        // A note or picture that cannot be read keeps its window closed; the others open.
+        const std::string file = WindowFile(it->first);
+        if (file.empty())
+            create();
+        else
+            report.Read(file, create);
+    }
 }
 } // namespace
 
-void ReadWindowList(TValueReader& r, TWorldWindowHost* host) {
+void ReadWindowList(TValueReader& r, TWorldWindowHost* host, TOpenReport& report) {
     std::vector<TWindowEntry> entries;
     try {
         r.ReadListBegin();
@@ -136,10 +153,10 @@ void ReadWindowList(TValueReader& r, TWorldWindowHost* host) {
         r.ReadListEnd();
     } catch (...) {
         // A damaged or cut list still brings back the windows read before the fault.
-        CreateWindows(entries, host);
+        CreateWindows(entries, host, report);
         throw;
     }
-    CreateWindows(entries, host);
+    CreateWindows(entries, host, report);
 }
 
 namespace {
@@ -173,7 +190,11 @@ void SaveWorldFile(const std::string& fileName, const Tworld& world, TWorldWindo
     }
     try {
         WriteWorldFile(temp, world, host, dir);
-        if (!files::ReplaceFile(temp, target)) throw EStreamError::Write();
+        if (!files::ReplaceFile(temp, target)) throw InFile(EStreamError::Write(), fileName);
+    } catch (EError& e) {
+        e.NameForTemporary(temp, fileName);
+        files::Delete(temp);
+        throw;
     } catch (...) {
         files::Delete(temp);
         throw;
@@ -186,11 +207,21 @@ std::string OpenWorldFile(const std::string& fileName, Tworld& world, TWorldWind
     if (name.empty()) name = fileName;
     FileStream f(name, FileStream::Mode::Read);
     TValueReader r(f);
-    r.ReadSignature();
+    NamingFile(name, [&] { r.ReadSignature(); });
     if (host) host->CloseDocumentWindows();
     world.Clear();
-    world.Load(r);
-    ReadWindowList(r, host);
+    // What was left out is told once, after the rest, whether or not the open ends early.
+    TOpenReport report;
+    try {
+        NamingFile(name, [&] {
+            world.Load(r, report);
+            ReadWindowList(r, host, report);
+        });
+    } catch (...) {
+        report.Show();
+        throw;
+    }
+    report.Show();
     return name;
 }
 

@@ -90,8 +90,9 @@ void WriteWindowList(TValueWriter& w, const std::vector<TWorldWindow*>& windows,
 // are only read) from the back-most to the front-most, each placed after it is made. An
 // unknown class name ends the read with "Invalid property value", values outside their
 // fields' ranges with "Range check error", a cut list with "Stream read error"; the windows
-// of the entries read whole before the fault are made before the error goes on.
-void ReadWindowList(TValueReader& r, TWorldWindowHost* host);
+// of the entries read whole before the fault are made before the error goes on. A window
+// whose file cannot be read is not made, and report says why.
+void ReadWindowList(TValueReader& r, TWorldWindowHost* host, TOpenReport& report);
 
 // Writes the world and host's windows (none without a host). The file is replaced only
 // after the whole new file is written and flushed; a failure leaves the old file as it was
@@ -101,7 +102,9 @@ void SaveWorldFile(const std::string& fileName, const Tworld& world, TWorldWindo
 // Replaces world and host's windows with those of the file and returns the name it was
 // opened under (resolved through the search path). Sets LayerSearchPath first. The current
 // world is kept when the file cannot be opened or has a wrong signature ("Cannot open file
-// NAME", "Invalid stream format"); later failures keep what was read so far.
+// NAME", "Invalid stream format"); later failures keep what was read so far. Errors name the
+// world file. Layers and windows whose files are missing or cannot be read are left out and
+// named in one warning at the end.
 std::string OpenWorldFile(const std::string& fileName, Tworld& world, TWorldWindowHost* host);
 
 } // namespace tsy

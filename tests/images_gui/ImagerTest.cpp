@@ -173,7 +173,7 @@ TEST_F(ImagerTest, UnreadablePictureLeavesAnEmptyWindowUnderItsName) {
     std::unique_ptr<QWidget> w2(OpenImageWindow(host, bad));
     EXPECT_TRUE(static_cast<TImager*>(w2.get())->Picture().Empty());
     ASSERT_EQ(ui.Messages.size(), 2u);
-    EXPECT_EQ(ui.Messages[1].Text, "Bitmap image is not valid");
+    EXPECT_EQ(ui.Messages[1].Text, "Bitmap image is not valid\n" + bad);
     // A name beyond ASCII shows as the file system has it (UTF-8).
     const std::string named = dir.File("Stra\xC3\x9F" "e.bmp");
     std::unique_ptr<QWidget> other(OpenImageWindow(host, named));

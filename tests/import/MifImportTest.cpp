@@ -510,6 +510,40 @@ TEST_F(MifImport, NumbersOutOfRangeStopWithRangeCheckError) {
     }
 }
 
+TEST_F(MifImport, AnErrorNamesTheFileAndTheLineItWasMetOn) {
+    const struct {
+        std::string data; // after the five lines of the header
+        int line;
+    } cases[] = {
+        {"Pline 2\r\n1 1\r\n2 2\nPen (70000,2,0)\nPoint 1 1\n", 9},
+        {"Point 1 1\nRegion 1\n  -4\n", 8},
+        {"Pen (1,2,16777216)", 6}, // the last line, without its end
+    };
+    const std::string mif = dir.File("bad.mif");
+    for (const auto& c : cases) {
+        test::WriteFileBytes(mif, Header + c.data);
+        TMapDatabase db(layer);
+        try {
+            ImportMif(mif, db, world, view, canvas);
+            ADD_FAILURE() << c.data;
+        } catch (const ERangeError& e) {
+            EXPECT_STREQ(e.what(), "Range check error");
+            EXPECT_EQ(ErrorMessage(e), "Range check error\n" + mif + ", line " + std::to_string(c.line))
+                << c.data;
+        }
+        db.Close();
+        files::Delete(layer);
+    }
+    // A text has no file name: the line alone.
+    TMapDatabase db(layer);
+    try {
+        ImportMifText(Header + cases[0].data, {}, db, world, view, canvas);
+        ADD_FAILURE();
+    } catch (const ERangeError& e) {
+        EXPECT_EQ(ErrorMessage(e), "Range check error\nline 9");
+    }
+}
+
 TEST_F(MifImport, GeometriesOverAnObjectsPointsAreSplitIntoJoinedPieces) {
     std::string text = Header + "Pline 20000\n";
     for (int i = 0; i < 20000; ++i)

@@ -315,7 +315,7 @@ TEST_F(MapPaintTest, APaintFailureIsShownOnceAfterThePaintAndTheOtherRegionsStil
     ASSERT_NO_THROW(g.Surface());
     EXPECT_TRUE(ui.Messages.empty()) << "nothing is shown from inside a paint";
     QApplication::processEvents();
-    EXPECT_EQ(ui.Texts(), std::vector<std::string>{"Stream read error"});
+    EXPECT_EQ(ui.Texts(), std::vector<std::string>{"Stream read error\n" + file});
 
     // A scroll arrow held down: the report waits for the release.
     m->show();
@@ -326,7 +326,7 @@ TEST_F(MapPaintTest, APaintFailureIsShownOnceAfterThePaintAndTheOtherRegionsStil
     EXPECT_TRUE(ui.Messages.empty());
     GuiDriver::SystemRelease(*m->VScrollbar, 8, 4);
     QApplication::processEvents();
-    EXPECT_EQ(ui.Texts(), std::vector<std::string>{"Stream read error"});
+    EXPECT_EQ(ui.Texts(), std::vector<std::string>{"Stream read error\n" + file});
 }
 
 } // namespace

@@ -122,6 +122,15 @@ TEST_F(EditFormTest, NextAndPreviousSkipDeletedNotes) {
     EXPECT_EQ(f->Topic(), "A");
 }
 
+TEST_F(EditFormTest, AFileErrorOfACommandNamesTheLayer) {
+    const std::string file = Layer({"A", "B"});
+    auto f = Open(file, 0);
+    // Note 1's first block is cut off the block file.
+    std::filesystem::resize_file(file, 2 * NoteBlockSize);
+    f->Item("Nextnote1")->trigger();
+    EXPECT_EQ(ui.Texts(), std::vector<std::string>{"Read beyond end of file\n" + file});
+}
+
 TEST_F(EditFormTest, NextInALayerWithoutFilesShowsANewNoteAndWritesNothing) {
     const std::string file = dir.File("fresh.lyn");
     auto f = Open(file, 0);

@@ -211,7 +211,9 @@ TEST_F(MainLinks, AFailedSaveFollowsNothingAndAFailedOpenLeavesTheWayBack) {
     FileStream::FailNthWrite(1);
     Follow();
     FileStream::FailNthWrite(0);
-    EXPECT_EQ(ui.Texts(), std::vector<std::string>{"Stream write error"});
+    // The way back is a file of its own, which the message names.
+    ASSERT_EQ(ui.Texts().size(), 1u);
+    EXPECT_EQ(ui.Texts()[0].rfind("Stream write error\n" + dir.Path(), 0), 0u) << ui.Texts()[0];
     EXPECT_EQ(FirstLayer(), File("one.lym"));
     EXPECT_TRUE(shell::TempWorldFiles.empty());
     EXPECT_EQ(Temporaries(), 0);
@@ -220,7 +222,7 @@ TEST_F(MainLinks, AFailedSaveFollowsNothingAndAFailedOpenLeavesTheWayBack) {
     ui.Messages.clear();
     WriteFileBytes(w2, "XXXX");
     Follow();
-    EXPECT_EQ(ui.Texts(), std::vector<std::string>{"Invalid stream format"});
+    EXPECT_EQ(ui.Texts(), std::vector<std::string>{"Invalid stream format\n" + w2});
     EXPECT_EQ(FirstLayer(), File("one.lym"));
     ASSERT_EQ(shell::TempWorldFiles.size(), 1u);
     EXPECT_EQ(Temporaries(), 1);

@@ -226,7 +226,7 @@ TEST_F(MainWorld, CommandsRunInsideTheGuard) {
     WriteFileBytes(File("bad.wld"), "XXXX");
     ui.FileNames = {File("bad.wld")};
     EXPECT_NO_THROW(form->SpeedButton("OpenWorldBtn")->click());
-    EXPECT_EQ(ui.Texts(), std::vector<std::string>{"Invalid stream format"});
+    EXPECT_EQ(ui.Texts(), std::vector<std::string>{"Invalid stream format\n" + File("bad.wld")});
     EXPECT_EQ(form->DocumentFrames().size(), 1);
 }
 

@@ -239,14 +239,19 @@ TEST_F(BackdropTest, FileCornersWinOverTheWorldFiles) {
     EXPECT_EQ(b.MaxZoom, 777);
 }
 
-TEST_F(BackdropTest, WorldOpenStopsAtABadBackdropFile) {
+TEST_F(BackdropTest, ABadBackdropFileIsNamedAndLeftOutOfTheWorld) {
     test::WriteFileBytes(dir.File("bad.lyb"), std::string(64, 'x'));
     world.AddLayer(dir.File("bad.lyb"), std::make_unique<TBackdropLayer>());
+    WriteBackdropFile(dir.File("good.lyb"), 0, 0, 10, 10, 0, 1000, 0);
+    world.AddLayer(dir.File("good.lyb"), std::make_unique<TBackdropLayer>());
     SaveWorldFile(dir.File("w.wld"), world, nullptr);
     Tworld back;
-    EXPECT_THROW(OpenWorldFile(dir.File("w.wld"), back, nullptr), EAbort);
-    EXPECT_EQ(dialogs.Texts(), std::vector<std::string>{"This file is NOT a Tessany backdrop file"});
-    EXPECT_EQ(back.MapLayers.Count(), 0);
+    EXPECT_NO_THROW(OpenWorldFile(dir.File("w.wld"), back, nullptr));
+    EXPECT_EQ(dialogs.Texts(),
+              std::vector<std::string>{"Left out, as it cannot be read:\n" + dir.File("bad.lyb") +
+                                       "\nThis file is NOT a Tessany backdrop file"});
+    ASSERT_EQ(back.MapLayers.Count(), 1);
+    EXPECT_EQ(back.MapLayers.Strings(0), dir.File("good.lyb"));
 }
 
 } // namespace

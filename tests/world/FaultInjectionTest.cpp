@@ -187,14 +187,17 @@ TEST_F(WorldFaults, AKillWhileTheBackdropFileIsWrittenLeavesTheOldRegistrationOr
 }
 
 TEST_F(WorldFaults, AFailedOpenIsReportedAndChangesNoFile) {
-    std::string opened;
+    std::string opened, leftOut;
     const int failures = test::ForEachFailure(
         Transfer::Read, dialogs,
         [&] {
             opened.clear();
+            leftOut.clear();
             Tworld back;
             Host windows;
+            const size_t shown = dialogs.Messages.size();
             OpenWorldFile(world_, back, &windows);
+            if (dialogs.Messages.size() > shown) leftOut = dialogs.Messages.back().Text;
             // What was read, as a save would write it.
             SaveWorldFile(dir.File("again.wld"), back, &windows);
             opened = test::ReadFileBytes(dir.File("again.wld"));
@@ -203,8 +206,11 @@ TEST_F(WorldFaults, AFailedOpenIsReportedAndChangesNoFile) {
         [&](const FaultRun& run) {
             EXPECT_EQ(test::ReadFileBytes(world_), before) << "n = " << run.Nth;
             EXPECT_EQ(Snapshot(), layerBytes) << "n = " << run.Nth;
-            if (!run.Threw) {
-                EXPECT_EQ(opened, before) << "n = " << run.Nth;
+            // A layer or window file that failed to read is left out, and said so.
+            if (!run.Threw && leftOut.empty()) EXPECT_EQ(opened, before) << "n = " << run.Nth;
+            if (!run.Threw && !leftOut.empty()) {
+                EXPECT_EQ(leftOut.rfind("Left out", 0), 0u) << leftOut;
+                EXPECT_NE(opened, before) << "n = " << run.Nth;
             }
         });
     EXPECT_GT(failures, 1);

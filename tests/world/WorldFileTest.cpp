@@ -328,6 +328,34 @@ TEST_F(WorldFileTest, MissingLayersAreNamedInOneWarning) {
     EXPECT_EQ(dialogs.Messages[0].Kind, MsgKind::Warning);
 }
 
+TEST_F(WorldFileTest, UnreadableLayersAreLeftOutAndNamedWithTheMissingOnes) {
+    MakeMapFile(dir.File("good.lym"));
+    MakeMapFile(dir.File("cut.lym"));
+    Tworld w;
+    for (const char* name : {"good.lym", "cut.lym", "alien.lym", "gone.lym"})
+        w.AddLayer(dir.File(name), std::make_unique<TMapLayer>());
+    w.AddLayer(dir.File("short.lyb"), std::make_unique<TBackdropLayer>());
+    w.AddLayer(dir.File("notes.lyn"), std::make_unique<TNoteLayer>());
+    w.DrawingLayer = static_cast<int16_t>(w.MapLayers.IndexOf(dir.File("good.lym")));
+    SaveWorldFile(dir.File("w.wld"), w, nullptr);
+    test::WriteFileBytes(dir.File("cut.lym"), test::ReadFileBytes(dir.File("cut.lym")).substr(0, 40));
+    test::WriteFileBytes(dir.File("alien.lym"), std::string(5000, 'x'));
+    test::WriteFileBytes(dir.File("short.lyb"), "\x16Tessany Backdrop v1.0\x1A");
+    test::WriteFileBytes(dir.File("notes.lyn"), "");
+
+    EXPECT_EQ(Open(dir.File("w.wld")), "");
+    EXPECT_EQ(dialogs.Texts(),
+              std::vector<std::string>{"Couldnt find file " + dir.File("gone.lym") +
+                                       "\n\nLeft out 3 files, as they cannot be read:\n" +
+                                       dir.File("alien.lym") + ": This file is NOT a Tessany map file\n" +
+                                       dir.File("cut.lym") + ": Cannot read this Tessany map file\n" +
+                                       dir.File("short.lyb") + ": Stream read error"});
+    ASSERT_EQ(world.MapLayers.Count(), 1);
+    EXPECT_EQ(world.MapLayers.Strings(0), dir.File("good.lym"));
+    EXPECT_EQ(world.DrawingLayer, 0);
+    EXPECT_EQ(world.OtherLayers.Count(), 1);
+}
+
 TEST_F(WorldFileTest, DrawingLayerFallsBackWhenItsEntryIsGone) {
     MakeMapFile(dir.File("a.lym"));
     Tworld w;
@@ -375,7 +403,7 @@ TEST_F(WorldFileTest, AnAbsurdWindowCountOpensTheFrontMostWithAWarning) {
 
 TEST_F(WorldFileTest, BadFilesStopWithTheirMessage) {
     // A reference file: one map layer (present) and one map window.
-    test::WriteFileBytes(dir.File("a.lym"), "");
+    TMapDatabase(dir.File("a.lym")).Close();
     const std::string head = "TPF0" + H("05 0000000000000080 FF3F") + H("05 0000000000000080 FFBF") +
                              H("05 00000000000000000000") + H("05 000000000028 6BEE 1A40") + H("00") +
                              H("0000FF00 FFFFFF00 80808000") + H("02 00") + H("E8030000 00 00") + H("01");

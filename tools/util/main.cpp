@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
     } catch (const tsy::EAbort&) {
         return 1; // the store has printed its message
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "tessany-util: %s\n", e.what());
+        std::fprintf(stderr, "tessany-util: %s\n", tsy::ErrorMessage(e).c_str());
         return 1;
     }
 }

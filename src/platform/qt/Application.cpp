@@ -40,9 +40,13 @@ void ShowException(std::exception_ptr error) {
     } catch (const EAbort&) {
         return;
     } catch (const std::exception& e) {
-        text = e.what();
+        text = ErrorMessage(e);
     } catch (...) {
         text = "Unknown error";
+    }
+    if (WarningCollector::Collecting()) {
+        Warn(text);
+        return;
     }
     if (showing) return;
     showing = true;
