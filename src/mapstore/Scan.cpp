@@ -92,7 +92,11 @@ template <class Add> bool TMapDatabase::UseIndex(Add&& add) {
 const uint8_t* TMapDatabase::ScanEntry(uint16_t& k, bool forwards) {
     if (Index) {
         k = forwards ? Candidates->AtOrAfter(k) : Candidates->AtOrBefore(k);
-        return k != 0 && k <= Header.Count ? Index->Entry(k) : nullptr;
+        if (k == 0 || k > Header.Count) return nullptr;
+        const uint8_t* p = Index->Entry(k);
+        // The records a pass reads push the entries out of the cache; fetch those ahead.
+        __builtin_prefetch(forwards ? p + 8 * TObjEntry::Size : p - 8 * TObjEntry::Size);
+        return p;
     }
     // Most entries of a scan come from the cached block; EntryBytes reads the others.
     const bool exists = k != 0 && k <= Header.Count && Stream;
