@@ -93,10 +93,11 @@ const uint8_t* TMapDatabase::ScanEntry(uint16_t& k, bool forwards) {
     if (Index) {
         k = forwards ? Candidates->AtOrAfter(k) : Candidates->AtOrBefore(k);
         if (k == 0 || k > Header.Count) return nullptr;
-        const uint8_t* p = Index->Entry(k);
         // The records a pass reads push the entries out of the cache; fetch those ahead.
-        __builtin_prefetch(forwards ? p + 8 * TObjEntry::Size : p - 8 * TObjEntry::Size);
-        return p;
+        constexpr int kAhead = 8;
+        const int ahead = forwards ? k + kAhead : k - kAhead;
+        if (ahead >= 1 && ahead <= Header.Count) __builtin_prefetch(Index->Entry(static_cast<uint16_t>(ahead)));
+        return Index->Entry(k);
     }
     // Most entries of a scan come from the cached block; EntryBytes reads the others.
     const bool exists = k != 0 && k <= Header.Count && Stream;
