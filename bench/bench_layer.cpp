@@ -200,6 +200,21 @@ void BM_HitTestKept(benchmark::State& state) { HitTest(state, {125000000, 125000
 void BM_HitTestNothing(benchmark::State& state) { HitTest(state, {1000, 1000}, false); }
 void BM_HitTestNothingKept(benchmark::State& state) { HitTest(state, {1000, 1000}, true); }
 
+// A hit test on nothing right after the stored layer's stamp changed: the index is read and
+// built again first, as the first scan after another program's change does.
+void BM_HitTestNothingFirstAfterChange(benchmark::State& state) {
+    const int32_t r = 4 * kPartView.ScaleDen;
+    const TLongPoint at{1000, 1000};
+    for (auto _ : state) {
+        SetLayerStored(true); // a new change time: the kept index no longer describes the file
+        TMapDatabase db(LayerFile(), TMapDatabase::OpenMode::ReadOnly);
+        db.BeginScan({at.X - r, at.Y - r, at.X + r, at.Y + r}, kPartView, 0, false, false, nullptr);
+        int32_t best = kPartView.ScaleDen;
+        uint16_t n = 0;
+        benchmark::DoNotOptimize(db.HitTest(kPartView, best, n));
+    }
+}
+
 void NearestNode(benchmark::State& state, bool kept) {
     SetLayerStored(kept);
     const int32_t r = 4 * kPartView.ScaleDen;
@@ -310,6 +325,7 @@ BENCHMARK(BM_HitTest)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggr
 BENCHMARK(BM_HitTestKept)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_HitTestNothing)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_HitTestNothingKept)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_HitTestNothingFirstAfterChange)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_NearestNode)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_NearestNodeKept)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_FloorReadDrawnRecords)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);

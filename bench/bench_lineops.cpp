@@ -1,11 +1,12 @@
 // MIF import against GDAL's ogr2ogr reading the same file (run as a subprocess in the same
-// run, MIF in, GeoJSON out), and smoothing and thinning of the largest lines. The MIF file of
+// run, MIF in, GeoPackage or GDAL's in-memory store out), and smoothing and thinning of the largest lines. The MIF file of
 // 200 polylines and 50 regions, 250,000 points in all, is made in a temporary folder first.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -73,14 +74,16 @@ const std::string& MifFile() {
     return path;
 }
 
-double& PeerSeconds() {
-    static double s = 0;
-    return s;
+// Seconds per run of ogr2ogr writing format.
+double& PeerSeconds(const std::string& format) {
+    static std::map<std::string, double> s;
+    return s[format];
 }
 
-void BM_Ogr2ogrMifToGeoJson(benchmark::State& state) {
-    const std::string out = Folder() + "/big.geojson";
-    const std::string cmd = "ogr2ogr -f GeoJSON " + out + " " + MifFile() + " >/dev/null 2>&1";
+// format: GPKG (a file, as the import writes its layer file) or Memory (no writing at all).
+void Ogr2ogrMif(benchmark::State& state, const char* format) {
+    const std::string out = Folder() + "/big.out";
+    const std::string cmd = std::string("ogr2ogr -f ") + format + " " + out + " " + MifFile() + " >/dev/null 2>&1";
     if (std::system("command -v ogr2ogr >/dev/null 2>&1") != 0) {
         state.SkipWithError("ogr2ogr is not installed (Debian gdal-bin)");
         return;
@@ -94,9 +97,11 @@ void BM_Ogr2ogrMifToGeoJson(benchmark::State& state) {
         state.SetIterationTime(dt);
         total += dt;
     }
-    PeerSeconds() = total / static_cast<double>(state.iterations());
+    PeerSeconds(format) = total / static_cast<double>(state.iterations());
     state.counters["points"] = kLines * kLinePoints + kRegions * kRegionPoints;
 }
+void BM_Ogr2ogrMifToGpkg(benchmark::State& state) { Ogr2ogrMif(state, "GPKG"); }
+void BM_Ogr2ogrMifToMemory(benchmark::State& state) { Ogr2ogrMif(state, "Memory"); }
 
 void BM_ImportMif(benchmark::State& state) {
     const std::string layer = Folder() + "/big.lym";
@@ -121,7 +126,8 @@ void BM_ImportMif(benchmark::State& state) {
     }
     const double ours = total / static_cast<double>(state.iterations());
     state.counters["objects"] = stored;
-    if (PeerSeconds() > 0) state.counters["ours/ogr2ogr"] = ours / PeerSeconds();
+    if (PeerSeconds("GPKG") > 0) state.counters["ours/ogr2ogr GPKG"] = ours / PeerSeconds("GPKG");
+    if (PeerSeconds("Memory") > 0) state.counters["ours/ogr2ogr Memory"] = ours / PeerSeconds("Memory");
 }
 
 std::unique_ptr<tsy::TMapLine> Wiggly(int n, double amplitude) {
@@ -169,7 +175,8 @@ void BM_Filter8191(benchmark::State& state) {
     state.counters["points out"] = after;
 }
 
-BENCHMARK(BM_Ogr2ogrMifToGeoJson)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Ogr2ogrMifToGpkg)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Ogr2ogrMifToMemory)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ImportMif)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_Smooth4095To8189)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SmoothPoints8191)->Unit(benchmark::kMicrosecond);

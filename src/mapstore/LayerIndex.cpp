@@ -86,6 +86,11 @@ void TLayerIndex::Grid::Add(int64_t l, int64_t t, int64_t r, int64_t b, TEntrySe
         }
 }
 
+bool TLayerIndex::Grid::Covers(int64_t l, int64_t t, int64_t r, int64_t b) const {
+    return CellX(std::min(l, r)) == 0 && CellX(std::max(l, r)) == Cells - 1 && CellY(std::min(t, b)) == 0 &&
+           CellY(std::max(t, b)) == Cells - 1;
+}
+
 TLayerIndex::TLayerIndex(const FileStamp& stamp, const TMapFileHeader& header, std::vector<uint8_t> entries)
     : stamp_(stamp), count_(header.Count), blockPos_(header.BlockPos), entries_(std::move(entries)) {
     Build();
@@ -157,11 +162,16 @@ void TLayerIndex::Build() {
 }
 
 void TLayerIndex::AddMayMeet(const TLongRect& q, const raw::ExtentScaler& scale, TEntrySet& out) const {
-    world_.Add(q.Left, q.Top, q.Right, q.Bottom, out);
-    for (uint16_t n : wide_) out.Add(n);
     const int64_t d = scale.AtMost(pixelReach_) + 1;
     const int64_t l = std::min(q.Left, q.Right), r = std::max(q.Left, q.Right);
     const int64_t t = std::min(q.Top, q.Bottom), b = std::max(q.Top, q.Bottom);
+    // A view of the whole layer takes every entry: listing them once beats visiting each cell.
+    if (world_.Covers(l, t, r, b) && points_.Covers(l - d, t - d, r + d, b + d)) {
+        AddLive(out);
+        return;
+    }
+    world_.Add(q.Left, q.Top, q.Right, q.Bottom, out);
+    for (uint16_t n : wide_) out.Add(n);
     points_.Add(l - d, t - d, r + d, b + d, out);
 }
 

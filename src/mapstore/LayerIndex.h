@@ -63,6 +63,8 @@ private:
         int CellX(int64_t x) const;
         int CellY(int64_t y) const;
         void Add(int64_t l, int64_t t, int64_t r, int64_t b, TEntrySet& out) const;
+        // True when the rectangle reaches into every cell.
+        bool Covers(int64_t l, int64_t t, int64_t r, int64_t b) const;
     };
     void Build();
 

@@ -92,7 +92,12 @@ template <class Add> bool TMapDatabase::UseIndex(Add&& add) {
 const uint8_t* TMapDatabase::ScanEntry(uint16_t& k, bool forwards) {
     if (Index) {
         k = forwards ? Candidates->AtOrAfter(k) : Candidates->AtOrBefore(k);
-        return k != 0 && k <= Header.Count ? Index->Entry(k) : nullptr;
+        if (k == 0 || k > Header.Count) return nullptr;
+        // The records a pass reads push the entries out of the cache; fetch those ahead.
+        constexpr int kAhead = 8;
+        const int ahead = forwards ? k + kAhead : k - kAhead;
+        if (ahead >= 1 && ahead <= Header.Count) __builtin_prefetch(Index->Entry(static_cast<uint16_t>(ahead)));
+        return Index->Entry(k);
     }
     // Most entries of a scan come from the cached block; EntryBytes reads the others.
     const bool exists = k != 0 && k <= Header.Count && Stream;
