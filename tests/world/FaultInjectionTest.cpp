@@ -207,7 +207,9 @@ TEST_F(WorldFaults, AFailedOpenIsReportedAndChangesNoFile) {
             EXPECT_EQ(test::ReadFileBytes(world_), before) << "n = " << run.Nth;
             EXPECT_EQ(Snapshot(), layerBytes) << "n = " << run.Nth;
             // A layer or window file that failed to read is left out, and said so.
-            if (!run.Threw && leftOut.empty()) EXPECT_EQ(opened, before) << "n = " << run.Nth;
+            if (!run.Threw && leftOut.empty()) {
+                EXPECT_EQ(opened, before) << "n = " << run.Nth;
+            }
             if (!run.Threw && !leftOut.empty()) {
                 EXPECT_EQ(leftOut.rfind("Left out", 0), 0u) << leftOut;
                 EXPECT_NE(opened, before) << "n = " << run.Nth;
