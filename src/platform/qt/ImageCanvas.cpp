@@ -107,6 +107,10 @@ ImageCanvas::ImageCanvas(Bitmap& bitmap)
     clip_ = {0, 0, width_, height_};
 }
 
+ImageCanvas::ImageCanvas(QPaintDevice& device, int width, int height) : ImageCanvas(width, height) {
+    device_ = &device;
+}
+
 ImageCanvas::~ImageCanvas() = default;
 
 QImage& ImageCanvas::Surface() {
@@ -123,7 +127,7 @@ QImage& ImageCanvas::Image() {
 
 QPainter& ImageCanvas::Painter() {
     if (!painter_) {
-        painter_ = std::make_unique<QPainter>(&Surface());
+        painter_ = device_ ? std::make_unique<QPainter>(device_) : std::make_unique<QPainter>(&Surface());
         painterClip_ = {};
     }
     if (!(painterClip_ == clip_)) {
@@ -150,7 +154,7 @@ void ImageCanvas::SetClipRect(const ScreenRect& r) {
 void ImageCanvas::Paint(const QRect& bounds, bool usePenMode, const std::function<void(QPainter&)>& draw) {
     const QRect clip = ToQRect(clip_);
     if (width_ <= 0 || height_ <= 0 || clip.isEmpty()) return;
-    const PenMode mode = usePenMode ? Pen.Mode : PenMode::Copy;
+    const PenMode mode = usePenMode && !device_ ? Pen.Mode : PenMode::Copy;
     if (mode == PenMode::Copy) {
         draw(Painter());
         return;
@@ -440,7 +444,8 @@ void ImageCanvas::StretchDraw(const ScreenRect& dest, const Bitmap& src, const S
 
 void ImageCanvas::CopyToBitmap(const ScreenRect& srcRect, Bitmap& dest, const ScreenRect& destRect) {
     QImage target = MutableView(dest);
-    const QImage& source = Image();
+    // A vector page cannot be read back; ending its painter would end the document.
+    const QImage& source = device_ ? image_ : Image();
     if (target.isNull() || source.isNull() || destRect.Width() <= 0 || destRect.Height() <= 0 ||
         srcRect.Width() <= 0 || srcRect.Height() <= 0)
         return;

@@ -3,8 +3,8 @@
 // platform: boxes cover Left..Right-1 x Top..Bottom-1, thin lines leave out their last pixel,
 // polygons fill alternately, nothing is antialiased. XOR and NOT-XOR touch every pixel of a
 // figure exactly once, so a figure drawn twice in either mode leaves the pixels as they were.
-#include <QImage>
 #include <QBrush>
+#include <QImage>
 #include <QPen>
 #include <functional>
 #include <memory>
@@ -25,6 +25,10 @@ class ImageCanvas final : public Canvas {
     explicit ImageCanvas(QImage image);
     // Draws into the pixels of `bitmap`, which must outlive the canvas.
     explicit ImageCanvas(Bitmap& bitmap);
+    // Draws onto a page of a vector device (a PDF or SVG writer), which must outlive the
+    // canvas, in units of one pixel; text stays text. The inverting pen modes draw as copy
+    // there, and what the surface is read back as is a blank picture of the page's size.
+    ImageCanvas(QPaintDevice& device, int width, int height);
     ~ImageCanvas() override;
     ImageCanvas(const ImageCanvas&) = delete;
     ImageCanvas& operator=(const ImageCanvas&) = delete;
@@ -72,6 +76,7 @@ class ImageCanvas final : public Canvas {
 
     QImage image_;
     Bitmap* bitmap_ = nullptr;
+    QPaintDevice* device_ = nullptr; // a vector page, else the image is drawn on
     int width_ = 0, height_ = 0;
     ScreenRect clip_;
     int penX_ = 0, penY_ = 0;
