@@ -201,7 +201,6 @@ class TMapper : public QWidget, public TWorldWindow, public TMapWindowSurface {
     // many pages as it takes (the window's top-left corner on the first page's). The number
     // of pages; throws EConvertError for a scale that is not a length or takes too many pages.
     int PrintMapTo(PrintJob& job, const TMapPrint& p);
-    void PrintMapTo(PrintJob& job);
     // The map area as the offscreen renders see it: no selection, no drawing-grid dots, a
     // node-edited object with its edits.
     Bitmap RenderMapArea();

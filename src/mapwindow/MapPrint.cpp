@@ -139,8 +139,6 @@ int TMapper::PrintMapTo(PrintJob& job, const TMapPrint& p) {
 
 double TMapper::WorldLengthOf(int pixels) const { return double(pixels) * View.ScaleDen / View.ScaleNum; }
 
-void TMapper::PrintMapTo(PrintJob& job) { PrintMapTo(job, TMapPrint{}); }
-
 void TMapper::PrintMap() {
     TMapPrint p = lastPrint_;
     p.Handout = PlayerViewOn || p.Handout;

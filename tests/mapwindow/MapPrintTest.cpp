@@ -66,7 +66,7 @@ TEST_F(MapPrintTest, ANodeEditedObjectIsPrintedAsEdited) {
     // The colour on paper at map pixel (x, y).
     auto printed = [&](int x, int y) {
         auto job = PrintJob::ToPdf(dir.File("map.pdf"), "map");
-        m->PrintMapTo(*job);
+        m->PrintMapTo(*job, TMapPrint{});
         const QImage page = static_cast<ImageCanvas&>(job->Page()).Image().copy();
         job->End();
         const double k = job->PageWidth() / 400.0;

@@ -81,11 +81,6 @@ std::unique_ptr<PrintJob> PrintJob::Start(const std::string& title, QWidget* par
     return std::unique_ptr<PrintJob>(new PrintJob(nullptr, printer, title));
 }
 
-std::unique_ptr<PrintJob> PrintJob::StartOnCurrent(const std::string& title) {
-    if (QPrinterInfo::availablePrinters().isEmpty()) return Start(title);
-    return std::unique_ptr<PrintJob>(new PrintJob(nullptr, ProgramPrinter(), title));
-}
-
 std::unique_ptr<PrintJob> PrintJob::ToPdf(const std::string& path, const std::string& title, bool vector) {
     auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     printer->setOutputFormat(QPrinter::PdfFormat);

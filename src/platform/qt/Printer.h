@@ -22,9 +22,6 @@ class PrintJob {
     // Asks the user with the print dialog, or, when no printer is installed, for the name of
     // a PDF file; then starts the document. nullptr when the user cancels.
     static std::unique_ptr<PrintJob> Start(const std::string& title, QWidget* parent = nullptr);
-    // The same on the current printer without the print dialog; the PDF file is still asked
-    // for when no printer is installed.
-    static std::unique_ptr<PrintJob> StartOnCurrent(const std::string& title);
     // A document printed into a PDF file without asking. A vector document draws its pages as
     // figures and text as text; the others draw them as pictures at the print resolution.
     static std::unique_ptr<PrintJob> ToPdf(const std::string& path, const std::string& title, bool vector = false);
