@@ -10,6 +10,7 @@
 #include "platform/RecordingCanvas.h"
 #include "platform/qt/ImageCanvas.h"
 #include "world/Backdrop.h"
+#include "world/WorldGrid.h"
 
 namespace tsy::test {
 namespace {
@@ -233,7 +234,7 @@ TEST_F(MapPaintTest, SelectionAndDotsOnTheWindowOnlyAndDrawingTwiceRemovesThem) 
     host.world.GridOn = true;
     host.world.GridSize = 100;
     const Bitmap grid = m->RenderMapArea();
-    EXPECT_EQ(ColorFromPixel(grid.Pixel(100, 50)), 0x000000);
+    EXPECT_EQ(ColorFromPixel(grid.Pixel(100, 50)), GridColour); // the world grid, in its colour
     EXPECT_EQ(ColorFromPixel(grid.Pixel(6, 6)), 0xFFFFFF);
 }
 
