@@ -166,6 +166,18 @@ TEST_F(MapPrintTest, AtAScaleTheMapIsTiledOverPagesWithOverlapMarks) {
     if (rows > 1) EXPECT_EQ(ColorFromPixel(last.pixel(1, overlap)), 0x808080);
     EXPECT_NE(ColorFromPixel(last.pixel(overlap, ph / 2)), 0x808080) << "marks only in the margin";
 
+    // As figures, the same pages go into the file.
+    {
+        auto vector = PrintJob::ToPdf(dir.File("vector.pdf"), "map", true);
+        EXPECT_EQ(m->PrintMapTo(*vector, p), pages);
+        vector->End();
+    }
+    const std::string pdf = ReadFileBytes(dir.File("vector.pdf"));
+    int pageObjects = 0;
+    for (size_t at = pdf.find("/Type /Page"); at != std::string::npos; at = pdf.find("/Type /Page", at + 1))
+        pageObjects += pdf.compare(at, 12, "/Type /Pages") != 0;
+    EXPECT_EQ(pageObjects, pages);
+
     p.UserPerInch = 0.01;
     auto tooMany = PrintJob::ToPdf(dir.File("many.pdf"), "map");
     EXPECT_THROW(m->PrintMapTo(*tooMany, p), EConvertError);
@@ -204,7 +216,7 @@ TEST(MapPrint, APdfFileHoldsTheMapAsFiguresAndTextAsText) {
     ASSERT_EQ(dialogs.FileDialogs.size(), 1u);
     const std::string pdf = ReadFileBytes(dir.File("out.pdf"));
     EXPECT_NE(pdf.find("/BaseFont"), std::string::npos) << "text stays text";
-    EXPECT_LT(pdf.size(), 200000u) << "figures, not a page-sized picture";
+    EXPECT_EQ(pdf.find("/Subtype /Image"), std::string::npos) << "figures, not a picture of the page";
     // Cancelled: nothing printed, nothing said.
     m->PrintMap();
     EXPECT_TRUE(dialogs.Messages.empty());
