@@ -52,7 +52,8 @@ struct TMapPrint {
     bool Handout = false;     // for the players: no GM-only objects, marks or hot-spot frames
     bool AtScale = false;     // else the map area fills one page as the window shows it
     double UserPerInch = 5;   // at a scale: the user length an inch of paper shows
-    std::string Printer;      // a printer's name; empty: a PDF file
+    bool ToPdfFile = false;   // into a PDF file the user names, else on Printer
+    std::string Printer;      // a printer's name; empty or gone: the first installed
 };
 
 // The displayed MapLayers entries: bit i of byte i div 8, least significant bit first.

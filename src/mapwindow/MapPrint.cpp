@@ -146,7 +146,7 @@ void TMapper::PrintMap() {
     lastPrint_ = p;
     const std::string title = ToCp1252(windowTitle());
     std::unique_ptr<PrintJob> job;
-    if (p.Printer.empty()) {
+    if (p.ToPdfFile || p.Printer.empty()) {
         FileDialogSpec request;
         request.Title = "Print to PDF File";
         request.Filter = "PDF files|*.pdf";

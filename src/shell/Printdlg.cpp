@@ -63,8 +63,8 @@ void TPrintMapDlg::LoadFrom(const TMapPrint& p) {
     (p.AtScale ? ScaleBtn : FitBtn)->setChecked(true);
     UserPerInch->setValue(p.UserPerInch);
     UserPerInch->setEnabled(p.AtScale);
-    const int i = PrinterBox->findText(p.Printer.empty() ? QString(PdfFileEntry) : FromCp1252(p.Printer));
-    // A printer gone since the last print: the first one listed.
+    // A printer not named, or gone since the last print: the first one listed.
+    const int i = p.ToPdfFile ? PrinterBox->count() - 1 : PrinterBox->findText(FromCp1252(p.Printer));
     PrinterBox->setCurrentIndex(std::max(0, i));
 }
 
@@ -72,8 +72,8 @@ void TPrintMapDlg::ApplyTo(TMapPrint& p) const {
     p.Handout = HandoutBtn->isChecked();
     p.AtScale = ScaleBtn->isChecked();
     p.UserPerInch = UserPerInch->value();
-    const bool pdf = PrinterBox->currentIndex() == PrinterBox->count() - 1;
-    p.Printer = pdf ? std::string() : ToCp1252(PrinterBox->currentText());
+    p.ToPdfFile = PrinterBox->currentIndex() == PrinterBox->count() - 1;
+    p.Printer = p.ToPdfFile ? std::string() : ToCp1252(PrinterBox->currentText());
 }
 
 bool TPrintMapDlg::Execute(TMapPrint& p, const std::string& unit, QWidget* parent) {

@@ -211,6 +211,7 @@ TEST(MapPrint, APdfFileHoldsTheMapAsFiguresAndTextAsText) {
     tools::ResetToolState();
     dialogs.FileNames.push_back(dir.File("out.pdf"));
     host.answer.Handout = true;
+    host.answer.ToPdfFile = true;
     m->PrintMap();
     EXPECT_EQ(host.asked, 1);
     ASSERT_EQ(dialogs.FileDialogs.size(), 1u);

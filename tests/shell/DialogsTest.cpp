@@ -299,6 +299,8 @@ TEST(PrintMapDlg, OffersTheViewTheScaleAndEveryPrinterOrAPdfFile) {
     EXPECT_EQ(d.PrinterBox->itemText(2).toStdString(), TPrintMapDlg::PdfFileEntry);
     EXPECT_EQ(d.UserPerInch->suffix().toStdString(), " ft");
     TMapPrint p;
+    d.LoadFrom(p);
+    EXPECT_EQ(d.PrinterBox->currentIndex(), 0) << "at first the first printer";
     p.Printer = "Attic";
     d.LoadFrom(p);
     EXPECT_TRUE(d.GMViewBtn->isChecked());
@@ -314,8 +316,11 @@ TEST(PrintMapDlg, OffersTheViewTheScaleAndEveryPrinterOrAPdfFile) {
     EXPECT_TRUE(p.Handout);
     EXPECT_TRUE(p.AtScale);
     EXPECT_EQ(p.UserPerInch, 10);
-    EXPECT_EQ(p.Printer, "") << "a PDF file";
+    EXPECT_TRUE(p.ToPdfFile);
+    d.LoadFrom(p);
+    EXPECT_EQ(d.PrinterBox->currentIndex(), 2) << "the PDF file again";
     // A printer gone since: the first listed.
+    p.ToPdfFile = false;
     p.Printer = "Cellar";
     d.LoadFrom(p);
     EXPECT_EQ(d.PrinterBox->currentIndex(), 0);
