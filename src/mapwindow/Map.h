@@ -49,6 +49,15 @@ struct TPictureExport {
     bool PlayerView = false; // the objects for the game master left out
 };
 
+// What File > Print does with a map window.
+struct TMapPrint {
+    bool Handout = false;     // for the players: no GM-only objects, marks or hot-spot frames
+    bool AtScale = false;     // else the map area fills one page as the window shows it
+    double UserPerInch = 5;   // at a scale: the user length an inch of paper shows
+    bool ToPdfFile = false;   // into a PDF file the user names, else on Printer
+    std::string Printer;      // a printer's name; empty or gone: the first installed
+};
+
 // The displayed MapLayers entries: bit i of byte i div 8, least significant bit first.
 struct TDisplayedLayers {
     std::array<uint8_t, 32> Bits{};
@@ -179,14 +188,18 @@ class TMapper : public QWidget, public TWorldWindow, public TMapWindowSurface {
     void RepaintPending();
 
     // --- Printing (MapPrint.cpp) ---
-    // Prints the map area as one page on the current printer (a PDF file the user names when
-    // none is installed).
+    // File > Print: the print dialog, then the map as figures and text on the printer chosen
+    // or into a PDF file the user names.
     void PrintMap();
-    // The same onto a document already begun.
-    void PrintMapTo(PrintJob& job);
+    // Onto a document already begun: the map area filling one page, or at p's scale over as
+    // many pages as it takes (the window's top-left corner on the first page's). The number
+    // of pages; throws EConvertError for a scale that is not a length or takes too many pages.
+    int PrintMapTo(PrintJob& job, const TMapPrint& p);
     // The map area as the offscreen renders see it: no selection, no drawing-grid dots, a
     // node-edited object with its edits.
     Bitmap RenderMapArea();
+    // rect of canvas as the offscreen renders paint it, on the level's background colour.
+    void PaintOffscreen(Canvas& canvas, const ScreenRect& rect);
 
     // --- Input (MapTools.cpp) ---
     void FormMouseDown(TMouseButton button, TShiftState shift, int x, int y);
@@ -277,6 +290,9 @@ class TMapper : public QWidget, public TWorldWindow, public TMapWindowSurface {
     // MapLevels.cpp
     void CreateLevelItems();
     void CreateSnapItem();
+    // The world length of a pixel count at the view.
+    double WorldLengthOf(int pixels) const;
+    TMapPrint lastPrint_; // the print dialog's choices, for the next print of the window
     QAction* snapAct_ = nullptr;
     // Reads a level from a prompt (text that is not a number reads as the view's level);
     // false after Cancel; throws ERangeError outside -127..127.

@@ -19,6 +19,7 @@ class TStylePaletteLink;
 struct TFractalSettings;
 struct TRescale;
 struct TPictureExport;
+struct TMapPrint;
 
 // An open note window as the link commands see it.
 struct TNoteWindowInfo {
@@ -71,6 +72,9 @@ class TMapHost {
     virtual bool ExecuteFractalDialog(TFractalSettings& /*s*/) { return false; }
     // The rescale dialog on r (user units); true after OK with the values taken back.
     virtual bool ExecuteRescaleDialog(TRescale& /*r*/, const std::string& /*unit*/) { return false; }
+    // The print dialog for a map window on p, scales in unit; true after OK with the choices
+    // taken back.
+    virtual bool ExecutePrintDialog(TMapPrint& /*p*/, const std::string& /*unit*/) { return false; }
     // The picture export dialog on e; true after OK with the choices taken back.
     virtual bool ExecutePictureExportDialog(TPictureExport& /*e*/) { return false; }
     // Repaints every map window (the layer files changed under them).

@@ -172,6 +172,7 @@ class TMainForm : public QMainWindow,
     bool ExecuteFractalDialog(TFractalSettings& s) override;
     bool ExecuteRescaleDialog(TRescale& r, const std::string& unit) override;
     bool ExecutePictureExportDialog(TPictureExport& e) override;
+    bool ExecutePrintDialog(TMapPrint& p, const std::string& unit) override;
     void DropSelectionsInLayer(int layer) override;
 
     // --- Edit history (MainHistory.cpp): one for the world, ended with it ---

@@ -2,6 +2,7 @@
 #include "mapwindow/Map.h"
 #include "shell/Exportdlg.h"
 #include "shell/Fractdlg.h"
+#include "shell/Printdlg.h"
 #include "shell/Main.h"
 #include "shell/Rescaledlg.h"
 #include "shell/MainState.h"
@@ -17,6 +18,10 @@ bool TMainForm::ExecuteRescaleDialog(TRescale& r, const std::string& unit) {
 }
 
 bool TMainForm::ExecutePictureExportDialog(TPictureExport& e) { return TPictureExportDlg::Execute(e, this); }
+
+bool TMainForm::ExecutePrintDialog(TMapPrint& p, const std::string& unit) {
+    return TPrintMapDlg::Execute(p, unit, this);
+}
 
 void TMainForm::DropSelectionsInLayer(int layer) {
     for (TMapper* map : MapWindows())

@@ -7,7 +7,8 @@
 
 namespace tsy {
 
-TColorRef32 GridColour = 0x000000;
+// Mid grey shows on light and dark maps alike.
+TColorRef32 GridColour = 0x808080;
 
 int32_t GridStep(const Tworld& world) {
     return world.GridType == 1 ? (world.GridSize / 14) * 14 : world.GridSize;

@@ -348,7 +348,7 @@ TEST_F(EditCommandsTest, EveryCommandKeepsPendingNodeEditsAndMovesNothingElse) {
          }},
         {"Restyle", [](TMapper& m) { m.ApplyCurrentStyle(); }},
         {"Copy Bitmap", [](TMapper& m) { m.CopyBitmap1Click(); }},
-        {"Print", [&](TMapper& m) { m.PrintMapTo(*PrintJob::ToPdf(pdf, "map")); }},
+        {"Print", [&](TMapper& m) { m.PrintMapTo(*PrintJob::ToPdf(pdf, "map"), TMapPrint{}); }},
         {"Cut", [](TMapper& m) { m.Cut1Click(); }},
         {"Copy", [](TMapper& m) { m.Copy1Click(); }},
     };

@@ -11,6 +11,7 @@
 #include "platform/qt/ImageCanvas.h"
 #include "mapwindow/BackdropLooks.h"
 #include "world/Backdrop.h"
+#include "world/WorldGrid.h"
 
 namespace tsy::test {
 namespace {
@@ -256,7 +257,7 @@ TEST_F(MapPaintTest, SelectionAndDotsOnTheWindowOnlyAndDrawingTwiceRemovesThem) 
     host.world.GridOn = true;
     host.world.GridSize = 100;
     const Bitmap grid = m->RenderMapArea();
-    EXPECT_EQ(ColorFromPixel(grid.Pixel(100, 50)), 0x000000);
+    EXPECT_EQ(ColorFromPixel(grid.Pixel(100, 50)), GridColour); // the world grid, in its colour
     EXPECT_EQ(ColorFromPixel(grid.Pixel(6, 6)), 0xFFFFFF);
 }
 

@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QMouseEvent>
@@ -18,6 +19,7 @@
 #include "shell/Fractdlg.h"
 #include "shell/Griddlg.h"
 #include "shell/Layerdlg.h"
+#include "shell/Printdlg.h"
 #include "shell/Usercdlg.h"
 #include "support/ScriptedDialogs.h"
 #include "world/Backdrop.h"
@@ -289,6 +291,39 @@ TEST(Gridding, OkCopiesTheSettingsBackAndCancelKeepsThem) {
     EXPECT_TRUE(world.GridOn);
     EXPECT_EQ(world.GridType, 1);
     EXPECT_EQ(world.GridSize, 98);
+}
+
+TEST(PrintMapDlg, OffersTheViewTheScaleAndEveryPrinterOrAPdfFile) {
+    TPrintMapDlg d({"Hall printer", "Attic"}, "ft");
+    ASSERT_EQ(d.PrinterBox->count(), 3);
+    EXPECT_EQ(d.PrinterBox->itemText(2).toStdString(), TPrintMapDlg::PdfFileEntry);
+    EXPECT_EQ(d.UserPerInch->suffix().toStdString(), " ft");
+    TMapPrint p;
+    d.LoadFrom(p);
+    EXPECT_EQ(d.PrinterBox->currentIndex(), 0) << "at first the first printer";
+    p.Printer = "Attic";
+    d.LoadFrom(p);
+    EXPECT_TRUE(d.GMViewBtn->isChecked());
+    EXPECT_TRUE(d.FitBtn->isChecked());
+    EXPECT_FALSE(d.UserPerInch->isEnabled());
+    EXPECT_EQ(d.PrinterBox->currentText().toStdString(), "Attic");
+    d.HandoutBtn->setChecked(true);
+    d.ScaleBtn->setChecked(true);
+    EXPECT_TRUE(d.UserPerInch->isEnabled());
+    d.UserPerInch->setValue(10);
+    d.PrinterBox->setCurrentIndex(2);
+    d.ApplyTo(p);
+    EXPECT_TRUE(p.Handout);
+    EXPECT_TRUE(p.AtScale);
+    EXPECT_EQ(p.UserPerInch, 10);
+    EXPECT_TRUE(p.ToPdfFile);
+    d.LoadFrom(p);
+    EXPECT_EQ(d.PrinterBox->currentIndex(), 2) << "the PDF file again";
+    // A printer gone since: the first listed.
+    p.ToPdfFile = false;
+    p.Printer = "Cellar";
+    d.LoadFrom(p);
+    EXPECT_EQ(d.PrinterBox->currentIndex(), 0);
 }
 
 TEST(FractalDlg, ShowsAndTakesTheThreeValues) {

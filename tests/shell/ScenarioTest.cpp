@@ -3,6 +3,8 @@
 // dungeon and back, the player view, a printed page, and the world saved and opened again;
 // the read-me's tour; and every menu item with its dialog cancelled.
 #include <QApplication>
+#include <QComboBox>
+#include <QRadioButton>
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -22,6 +24,8 @@
 #include "notes/MDIEdit.h"
 #include "notes/NoteStore.h"
 #include "platform/System.h"
+#include "shell/Layerdlg.h"
+#include "shell/Printdlg.h"
 #include "support/GuiDriver.h"
 
 namespace tsy::test {
@@ -267,10 +271,18 @@ TEST_F(Scenario, AGameMastersSessionOnTheSampleCampaign) {
     EXPECT_NE(gmSees, playersSee);
     EXPECT_EQ(bg.Color(35, 35), int32_t(Gold)); // our own rectangle is no secret
 
-    // Print the players' map: with no printer it goes to the PDF file the user names.
+    // Print the players' map: the print dialog offers a handout, and the PDF file the user names.
     const std::string pdf = File("crypt.pdf");
     ui.FileNames.push_back(pdf);
+    SetModalRunner([](QDialog& dlg) {
+        auto* d = dynamic_cast<TPrintMapDlg*>(&dlg);
+        if (!d) return int(QDialog::Rejected);
+        EXPECT_TRUE(d->HandoutBtn->isChecked()) << "player view prints a handout";
+        d->PrinterBox->setCurrentIndex(d->PrinterBox->count() - 1);
+        return int(QDialog::Accepted);
+    });
     form->Print1Click();
+    SetModalRunner(nullptr);
     ASSERT_TRUE(fs::exists(pdf));
     {
         std::ifstream in(pdf, std::ios::binary);

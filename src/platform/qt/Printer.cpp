@@ -5,6 +5,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <cmath>
 
 #include "platform/Dialogs.h"
 #include "platform/Errors.h"
@@ -24,18 +25,35 @@ QPrinter& ProgramPrinter() {
 }
 } // namespace
 
-PrintJob::PrintJob(std::unique_ptr<QPrinter> own, QPrinter& printer, const std::string& title)
-    : own_(std::move(own)), printer_(printer) {
-    printer_.setResolution(kDpi);
+PrintJob::PrintJob(std::unique_ptr<QPrinter> own, QPrinter& printer, const std::string& title, bool vector)
+    : own_(std::move(own)), printer_(printer), vector_(vector) {
     printer_.setDocName(FromCp1252(title));
-    dpi_ = printer_.resolution();
-    const QRect r = printer_.pageLayout().paintRectPixels(dpi_);
-    width_ = std::max(r.width(), 1);
-    height_ = std::max(r.height(), 1);
-    painter_ = std::make_unique<QPainter>();
-    if (!painter_->begin(&printer_)) throw EError("Printing failed");
-    page_ = std::make_unique<ImageCanvas>(width_, height_);
+    printer_.setResolution(kDpi);
+    device_ = printer_.pageLayout().paintRectPixels(printer_.resolution());
+    if (!vector_) {
+        // A picture page has a painter of its own on the printer from the start.
+        painter_ = std::make_unique<QPainter>();
+        if (!painter_->begin(&printer_)) throw EError("Printing failed");
+    }
+    SetDpi(kDpi);
 }
+
+void PrintJob::SetDpi(int dpi) {
+    dpi_ = std::max(1, dpi);
+    // A vector page is drawn in the printer's own units: its resolution is the page's.
+    if (vector_) printer_.setResolution(dpi_);
+    const QRect r = printer_.pageLayout().paintRectPixels(vector_ ? dpi_ : kDpi);
+    width_ = std::max(1, static_cast<int>(std::lround(r.width() * double(dpi_) / (vector_ ? dpi_ : kDpi))));
+    height_ = std::max(1, static_cast<int>(std::lround(r.height() * double(dpi_) / (vector_ ? dpi_ : kDpi))));
+    MakePage();
+}
+
+void PrintJob::MakePage() {
+    page_ = vector_ ? std::make_unique<ImageCanvas>(printer_, width_, height_) : std::make_unique<ImageCanvas>(width_, height_);
+}
+
+double PrintJob::PageWidthInches() const { return printer_.pageLayout().paintRect(QPageLayout::Inch).width(); }
+double PrintJob::PageHeightInches() const { return printer_.pageLayout().paintRect(QPageLayout::Inch).height(); }
 
 PrintJob::~PrintJob() {
     try {
@@ -63,17 +81,25 @@ std::unique_ptr<PrintJob> PrintJob::Start(const std::string& title, QWidget* par
     return std::unique_ptr<PrintJob>(new PrintJob(nullptr, printer, title));
 }
 
-std::unique_ptr<PrintJob> PrintJob::StartOnCurrent(const std::string& title) {
-    if (QPrinterInfo::availablePrinters().isEmpty()) return Start(title);
-    return std::unique_ptr<PrintJob>(new PrintJob(nullptr, ProgramPrinter(), title));
-}
-
-std::unique_ptr<PrintJob> PrintJob::ToPdf(const std::string& path, const std::string& title) {
+std::unique_ptr<PrintJob> PrintJob::ToPdf(const std::string& path, const std::string& title, bool vector) {
     auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     printer->setOutputFormat(QPrinter::PdfFormat);
     printer->setOutputFileName(QString::fromLocal8Bit(path.c_str()));
     QPrinter& ref = *printer;
-    return std::unique_ptr<PrintJob>(new PrintJob(std::move(printer), ref, title));
+    return std::unique_ptr<PrintJob>(new PrintJob(std::move(printer), ref, title, vector));
+}
+
+std::unique_ptr<PrintJob> PrintJob::OnPrinter(const std::string& name, const std::string& title) {
+    QPrinter& printer = ProgramPrinter();
+    printer.setOutputFormat(QPrinter::NativeFormat);
+    printer.setPrinterName(FromCp1252(name));
+    return std::unique_ptr<PrintJob>(new PrintJob(nullptr, printer, title, true));
+}
+
+std::vector<std::string> PrintJob::Printers() {
+    std::vector<std::string> names;
+    for (const QString& n : QPrinterInfo::availablePrinterNames()) names.push_back(ToCp1252(n));
+    return names;
 }
 
 Canvas& PrintJob::Page() {
@@ -81,8 +107,9 @@ Canvas& PrintJob::Page() {
 }
 
 void PrintJob::Flush() {
-    painter_->drawImage(QRect(0, 0, width_, height_), page_->Image());
-    page_ = std::make_unique<ImageCanvas>(width_, height_);
+    if (vector_) return; // drawn on the printer as it went
+    painter_->drawImage(QRect(0, 0, device_.width(), device_.height()), page_->Image());
+    MakePage();
 }
 
 void PrintJob::NewPage() {
@@ -95,7 +122,8 @@ void PrintJob::End() {
     if (ended_) return;
     ended_ = true;
     Flush();
-    painter_->end();
+    if (vector_) page_.reset(); // its painter ends the document
+    else painter_->end();
 }
 
 bool PrintJob::Setup(QWidget* parent) {
