@@ -162,8 +162,12 @@ TEST_F(MapPrintTest, AtAScaleTheMapIsTiledOverPagesWithOverlapMarks) {
     EXPECT_EQ(ColorFromPixel(last.pixel(1848 - x0, 1368 - y0)), 0xFF0000);
     EXPECT_EQ(ColorFromPixel(last.pixel(1848 - x0 - 30, 1368 - y0)), 0x0000FF);
     // The last page has neighbours to its left (if there are columns) and above (if rows).
-    if (cols > 1) EXPECT_EQ(ColorFromPixel(last.pixel(overlap, 1)), 0x808080);
-    if (rows > 1) EXPECT_EQ(ColorFromPixel(last.pixel(1, overlap)), 0x808080);
+    if (cols > 1) {
+        EXPECT_EQ(ColorFromPixel(last.pixel(overlap, 1)), 0x808080);
+    }
+    if (rows > 1) {
+        EXPECT_EQ(ColorFromPixel(last.pixel(1, overlap)), 0x808080);
+    }
     EXPECT_NE(ColorFromPixel(last.pixel(overlap, ph / 2)), 0x808080) << "marks only in the margin";
 
     // As figures, the same pages go into the file.
