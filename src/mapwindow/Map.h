@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -501,6 +502,12 @@ class TMapper : public QWidget, public TWorldWindow, public TMapWindowSurface {
     void InitEmptyView();
     // Ends a distance measurement under way (before the view moves).
     void EndMeasuring();
+    // A line or polygon under way keeps its points where they lie on the map when the view
+    // moves from before to View (its points are window pixels), or when the map's pixels are
+    // shifted by (dx, dy) with the gesture's drawn among them.
+    void MoveGesture(const TViewTransform& before);
+    void ShiftGesture(int dx, int dy);
+    void MoveGesture(const std::function<ScreenPoint(ScreenPoint)>& moved);
     void ResizeSurface();
     void ReportPaintFailure(std::exception_ptr failure);
     void ShowPaintFailure();
@@ -531,6 +538,9 @@ class TMapper : public QWidget, public TWorldWindow, public TMapWindowSurface {
     // MapPaint.cpp
     void DrawDots(Canvas& canvas, const ScreenRect& rect);
     void DrawSelectionOn(Canvas& canvas);
+    // The points collected so far and the band to the pointer, inverting: part of every paint
+    // of the window, so that repainted pieces keep them.
+    void DrawGestureOn(Canvas& canvas);
     // View > Mark GM-only: GM-only objects framed in the game master's views only.
     bool MarksGMOnly() const;
     QAction* markGMAct_ = nullptr;

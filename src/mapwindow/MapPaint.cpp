@@ -37,6 +37,7 @@ void TMapper::PaintMap(Canvas& canvas, const ScreenRect& rect, bool extras) {
     PaintWorldMap(World(), canvas, rect, p);
     // The inverting highlight and dots come last, so that drawing them again removes them.
     if (Selected && extras) DrawSelectionOn(canvas);
+    if (extras) DrawGestureOn(canvas);
     if (extras && DrawingGridShown()) DrawDots(canvas, rect);
 }
 

@@ -2,6 +2,7 @@
 // test, snapping, the crosshair, and the keys.
 #include <QWidget>
 #include <algorithm>
+#include <functional>
 #include <cstdlib>
 
 #include "history/History.h"
@@ -52,6 +53,39 @@ void TMapper::DrawBand(ScreenPoint a, ScreenPoint b) {
     c.MoveTo(a.x, a.y);
     c.LineTo(b.x, b.y);
     update();
+}
+
+void TMapper::DrawGestureOn(Canvas& canvas) {
+    TToolVar* tv = tools::ToolVar.get();
+    if (!ToolActive || !CollectsPoints(tools::Tool) || !tv) return;
+    canvas.Pen = Pen{clBlack, 1, psSolid, PenMode::NotXor};
+    const auto segment = [&](ScreenPoint a, ScreenPoint b) {
+        if (a == b) return; // as DrawBand skips it
+        canvas.MoveTo(a.x, a.y);
+        canvas.LineTo(b.x, b.y);
+    };
+    for (int i = 2; i <= tv->Count; ++i) segment(tv->Point(i - 1), tv->Point(i));
+    segment(AnchorPt, LastPt);
+    canvas.Pen.Mode = PenMode::Copy;
+}
+
+void TMapper::MoveGesture(const std::function<ScreenPoint(ScreenPoint)>& moved) {
+    TToolVar* tv = tools::ToolVar.get();
+    if (!ToolActive || !CollectsPoints(tools::Tool) || !tv) return;
+    for (int i = 1; i <= tv->Count; ++i) tv->Point(i) = moved(tv->Point(i));
+    AnchorPt = moved(AnchorPt);
+    LastPt = moved(LastPt);
+}
+
+void TMapper::MoveGesture(const TViewTransform& before) {
+    MoveGesture([&](ScreenPoint p) {
+        const TLongPoint w = tsy::ScreenToWorld(before, p.x, p.y);
+        return WorldToScreen(w.X - View.OriginX, w.Y - View.OriginY, View);
+    });
+}
+
+void TMapper::ShiftGesture(int dx, int dy) {
+    MoveGesture([&](ScreenPoint p) { return Pt(p.x + dx, p.y + dy); });
 }
 
 void TMapper::DrawBox(ScreenPoint a, ScreenPoint b) {

@@ -239,6 +239,7 @@ void TMapper::ReturnToView(const TViewTransform& v) {
 
 void TMapper::Scroll(bool vertical, TScrollCode code, int pos) {
     EndMeasuring();
+    const TViewTransform before = View;
     int32_t& o = vertical ? View.OriginY : View.OriginX;
     const int size = vertical ? MapHeight() : MapWidth();
     const int64_t e = WorldLength(size, View);
@@ -250,14 +251,17 @@ void TMapper::Scroll(bool vertical, TScrollCode code, int pos) {
     case TScrollCode::scPosition:
         o = Clamp32((std::max<int64_t>(0, WorldMax - e) * std::clamp(pos, 0, int(ScrollRange)) + ScrollRange / 2) /
                     ScrollRange);
+        MoveGesture(before);
         InvalidateAll();
         break;
     case TScrollCode::scTop:
         o = 0;
+        MoveGesture(before);
         InvalidateAll();
         break;
     case TScrollCode::scBottom:
         o = Clamp32(WorldMax - e);
+        MoveGesture(before);
         InvalidateAll();
         break;
     case TScrollCode::scTrack:
@@ -276,17 +280,23 @@ void TMapper::EndMeasuring() {
 // d < 0 towards the start, d > 0 towards the end.
 void TMapper::ScrollByPixels(bool vertical, int d) {
     EndMeasuring();
+    const TViewTransform before = View;
     int32_t& o = vertical ? View.OriginY : View.OriginX;
     const int64_t e = WorldLength(vertical ? MapHeight() : MapWidth(), View);
     const int64_t n = static_cast<int64_t>(o) + WorldLength(d, View);
     if (n < 0) {
         o = 0;
+        MoveGesture(before);
         InvalidateAll();
     } else if (n > WorldMax - e) {
         o = Clamp32(WorldMax - e);
+        MoveGesture(before);
         InvalidateAll();
     } else {
         o = static_cast<int32_t>(n);
+        // The gesture's inverted pixels move with the map's.
+        if (vertical) ShiftGesture(0, -d);
+        else ShiftGesture(-d, 0);
         if (vertical) ShiftMapArea(0, -d);
         else ShiftMapArea(-d, 0);
     }

@@ -375,3 +375,37 @@ TEST_F(ToolsTest, DistanceEndsOnEscOrARightClickAndLeavesNothingOnTheMap) {
 
 } // namespace
 } // namespace tsy::test
+
+namespace tsy::test {
+namespace {
+
+// A line under way keeps its points where they lie on the map when the view scrolls, by a
+// line (the map's pixels shift) or to a place (everything repaints); nothing of its band is
+// left behind.
+TEST_F(ToolsTest, ALineUnderWayKeepsItsPointsOnTheMapWhileTheViewScrolls) {
+    for (const TScrollCode code : {TScrollCode::scLineDown, TScrollCode::scPosition}) {
+        SCOPED_TRACE(static_cast<int>(code));
+        w->View.OriginX = w->View.OriginY = 0;
+        Repaint();
+        SetCurrentTool(tcLine);
+        ClickAt(100, 100);
+        gui->Move(130, 100);
+        gui->Surface();
+        w->Scroll(true, code, 1);
+        const int dy = static_cast<int>(w->View.OriginY / Scale);
+        ASSERT_GT(dy, 0);
+        const QImage during = gui->Surface();
+        Repaint();
+        EXPECT_EQ(during, gui->Surface()) << "the band is where a whole repaint puts it";
+        ClickAt(150, 100, Qt::RightButton);
+        const auto objs = Objects();
+        ASSERT_FALSE(objs.empty());
+        EXPECT_EQ(Nodes(*objs.back()), (Points{World(100, 100), World(150, 100 + dy)}));
+        const QImage after = gui->Surface();
+        Repaint();
+        EXPECT_EQ(after, gui->Surface()) << "nothing of the band is left";
+    }
+}
+
+} // namespace
+} // namespace tsy::test
