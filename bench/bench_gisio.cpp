@@ -1,5 +1,6 @@
 // Importing a countries-size map from GeoJSON (through GDAL) and from MIF (our reader) against
-// GDAL's ogr2ogr converting the same file to a GeoPackage, run as a subprocess in the same run.
+// GDAL's ogr2ogr converting the same file to a GeoPackage, run as a subprocess in the same run,
+// and GDAL's reading of the GeoJSON alone, the floor of any import through it.
 // There is no network on the benchmark machines, so the data is made here, deterministically:
 // 241 "countries" of 1 to 8 polygons, 99,547 points in all, as many as the 1:50m Natural Earth
 // countries have, with names; the MIF file is written from it by ogr2ogr.
@@ -12,6 +13,9 @@
 #include <fstream>
 #include <string>
 #include <unistd.h>
+
+#include <gdal_priv.h>
+#include <ogrsf_frmts.h>
 
 #include "gisio/GisImport.h"
 #include "import/MifImport.h"
@@ -133,6 +137,37 @@ void RunImport(benchmark::State& state, const std::string& source, bool mif) {
     if (peer > 0) state.counters["ours/ogr2ogr"] = total / static_cast<double>(state.iterations()) / peer;
 }
 
+// GDAL reading every feature of the file and every point of its geometry, in this process,
+// storing nothing: what any import through GDAL costs at least.
+void BM_GdalReadsGeoJson(benchmark::State& state) {
+    GDALAllRegister();
+    double total = 0;
+    int64_t features = 0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        features = 0;
+        auto* ds = static_cast<GDALDataset*>(GDALOpenEx(GeoJsonFile().c_str(), GDAL_OF_VECTOR, nullptr, nullptr, nullptr));
+        if (!ds) {
+            state.SkipWithError("GDAL cannot open the file");
+            return;
+        }
+        for (OGRLayer* layer : ds->GetLayers())
+            for (const auto& feature : *layer) {
+                OGREnvelope e;
+                if (const OGRGeometry* g = feature->GetGeometryRef()) g->getEnvelope(&e);
+                benchmark::DoNotOptimize(e);
+                ++features;
+            }
+        GDALClose(ds);
+        const double dt = std::chrono::duration<double>(Clock::now() - t0).count();
+        state.SetIterationTime(dt);
+        total += dt;
+    }
+    state.counters["features"] = static_cast<double>(features);
+    const double peer = PeerSeconds(GeoJsonFile());
+    if (peer > 0) state.counters["floor/ogr2ogr"] = total / static_cast<double>(state.iterations()) / peer;
+}
+
 void BM_Ogr2ogrGeoJsonToGpkg(benchmark::State& state) {
     RunOgr2ogr(state, GeoJsonFile());
 }
@@ -148,6 +183,7 @@ void BM_ImportMifCountries(benchmark::State& state) {
 
 BENCHMARK(BM_Ogr2ogrGeoJsonToGpkg)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ImportGeoJson)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_GdalReadsGeoJson)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_Ogr2ogrMifToGpkg)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ImportMifCountries)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
