@@ -17,6 +17,7 @@
 #include <gdal_priv.h>
 #include <ogrsf_frmts.h>
 
+#include "BenchSupport.h"
 #include "gisio/GisImport.h"
 #include "import/MifImport.h"
 #include "mapstore/MapDatabase.h"
@@ -30,14 +31,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kCountries = 241, kPoints = 99547;
 
-const std::string& Folder() {
-    static const std::string dir = [] {
-        char templ[] = "/tmp/bench-gisio-XXXXXX";
-        if (!::mkdtemp(templ)) std::abort();
-        return std::string(templ);
-    }();
-    return dir;
-}
+const std::string& Folder() { return bench::ScratchFolder("gisio"); }
 
 // Star-shaped rings around random centres in longitude and latitude, closed.
 const std::string& GeoJsonFile() {
@@ -97,17 +91,7 @@ double& PeerSeconds(const std::string& source) {
 
 void RunOgr2ogr(benchmark::State& state, const std::string& source) {
     const std::string out = Folder() + "/out.gpkg";
-    const std::string cmd = "ogr2ogr -f GPKG '" + out + "' '" + source + "' >/dev/null 2>&1";
-    double total = 0;
-    for (auto _ : state) {
-        std::remove(out.c_str());
-        const auto t0 = Clock::now();
-        if (std::system(cmd.c_str()) != 0) state.SkipWithError("ogr2ogr failed");
-        const double dt = std::chrono::duration<double>(Clock::now() - t0).count();
-        state.SetIterationTime(dt);
-        total += dt;
-    }
-    PeerSeconds(source) = total / static_cast<double>(state.iterations());
+    PeerSeconds(source) = bench::TimeCommand(state, "ogr2ogr -f GPKG '" + out + "' '" + source + "'", out);
 }
 
 void RunImport(benchmark::State& state, const std::string& source, bool mif) {

@@ -13,6 +13,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "import/MifImport.h"
 #include "lineops/Filter.h"
 #include "lineops/Smooth.h"
@@ -25,14 +26,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-const std::string& Folder() {
-    static const std::string dir = [] {
-        char templ[] = "/tmp/bench-lineops-XXXXXX";
-        if (!::mkdtemp(templ)) std::abort();
-        return std::string(templ);
-    }();
-    return dir;
-}
+const std::string& Folder() { return bench::ScratchFolder("lineops"); }
 
 constexpr int kLines = 200, kLinePoints = 1000, kRegions = 50, kRegionPoints = 1000;
 
@@ -83,21 +77,12 @@ double& PeerSeconds(const std::string& format) {
 // format: GPKG (a file, as the import writes its layer file) or Memory (no writing at all).
 void Ogr2ogrMif(benchmark::State& state, const char* format) {
     const std::string out = Folder() + "/big.out";
-    const std::string cmd = std::string("ogr2ogr -f ") + format + " " + out + " " + MifFile() + " >/dev/null 2>&1";
+    const std::string cmd = std::string("ogr2ogr -f ") + format + " " + out + " " + MifFile();
     if (std::system("command -v ogr2ogr >/dev/null 2>&1") != 0) {
         state.SkipWithError("ogr2ogr is not installed (Debian gdal-bin)");
         return;
     }
-    double total = 0;
-    for (auto _ : state) {
-        std::remove(out.c_str());
-        const auto t0 = Clock::now();
-        if (std::system(cmd.c_str()) != 0) state.SkipWithError("ogr2ogr failed");
-        const double dt = std::chrono::duration<double>(Clock::now() - t0).count();
-        state.SetIterationTime(dt);
-        total += dt;
-    }
-    PeerSeconds(format) = total / static_cast<double>(state.iterations());
+    PeerSeconds(format) = bench::TimeCommand(state, cmd, out);
     state.counters["points"] = kLines * kLinePoints + kRegions * kRegionPoints;
 }
 void BM_Ogr2ogrMifToGpkg(benchmark::State& state) { Ogr2ogrMif(state, "GPKG"); }
