@@ -5,6 +5,7 @@
 #include <QSet>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -21,9 +22,36 @@ bool OnPath(const std::string& program) {
     return std::system(cmd.c_str()) == 0;
 }
 
+// Both sessions end the same way: the program is left through File > Exit, $main being the main
+// window, and how it ended goes into the result.
+constexpr const char* LeaveByFileExit = R"sh(# File > Exit from the keyboard, as a user leaves: the letter goes once the menu is up.
+shown() { xdotool search --onlyvisible --class tessany 2>/dev/null | wc -l; }
+if [ -n "$main" ]; then
+  for try in 1 2 3; do
+    xdotool windowfocus --sync "$main" 2>/dev/null
+    windows=$(shown)
+    xdotool key --clearmodifiers alt+f 2>/dev/null
+    i=0
+    while [ "$(shown)" -le "$windows" ] && [ $i -lt 20 ]; do i=$((i + 1)); sleep 0.1; done
+    xdotool key x 2>/dev/null
+    i=0
+    while kill -0 $pid 2>/dev/null && [ $i -lt 20 ]; do i=$((i + 1)); sleep 0.25; done
+    kill -0 $pid 2>/dev/null || break
+  done
+fi
+if kill -0 $pid 2>/dev/null; then
+  echo "exit=killed" >>"$dir/result"
+  kill -KILL $pid 2>/dev/null
+  wait $pid 2>/dev/null
+else
+  wait $pid
+  echo "exit=$?" >>"$dir/result"
+fi
+)sh";
+
 // Runs on the virtual display. Every wait is a bounded number of short polls, and the
 // program is killed whatever happened, so nothing outlives the script.
-constexpr const char* Session = R"sh(#!/bin/sh
+const std::string Session = R"sh(#!/bin/sh
 dir=$(dirname "$0")
 "$1" "$dir/saltmarch.wld" >"$dir/program.log" 2>&1 &
 pid=$!
@@ -45,43 +73,19 @@ while [ -n "$id" ] && [ $i -lt 40 ]; do
   i=$((i + 1)); sleep 0.25
 done
 kill -0 $pid 2>/dev/null && echo "alive=yes" >>"$dir/result" || echo "alive=no" >>"$dir/result"
-# File > Exit from the keyboard, as a user leaves: the letter goes once the menu is up.
-shown() { xdotool search --onlyvisible --class tessany 2>/dev/null | wc -l; }
-if [ -n "$id" ]; then
-  for try in 1 2 3; do
-    xdotool windowfocus --sync "$id" 2>/dev/null
-    windows=$(shown)
-    xdotool key --clearmodifiers alt+f 2>/dev/null
-    i=0
-    while [ "$(shown)" -le "$windows" ] && [ $i -lt 20 ]; do i=$((i + 1)); sleep 0.1; done
-    xdotool key x 2>/dev/null
-    i=0
-    while kill -0 $pid 2>/dev/null && [ $i -lt 20 ]; do i=$((i + 1)); sleep 0.25; done
-    kill -0 $pid 2>/dev/null || break
-  done
-fi
-if kill -0 $pid 2>/dev/null; then
-  echo "exit=killed" >>"$dir/result"
-  kill -KILL $pid 2>/dev/null
-  wait $pid 2>/dev/null
-else
-  wait $pid
-  echo "exit=$?" >>"$dir/result"
-fi
-)sh";
+main=$id
+)sh" + std::string(LeaveByFileExit);
 
-TEST(Smoke, TheProgramOpensTheSampleCampaignInAWindowOnAVirtualDisplay) {
-    for (const char* tool : {"xvfb-run", "xdotool", "import", "identify", "timeout"})
-        if (!OnPath(tool)) GTEST_SKIP() << tool << " is not installed (scripts/deps.sh installs it)";
+// Copies the sample campaign into dir, lets prepare add to it, runs session on a virtual
+// display with the program's settings in dir, and gives what the session wrote to its result.
+std::string RunSession(TempDir& dir, const std::string& session, const std::function<void()>& prepare = {}) {
     const std::string program = QCoreApplication::applicationDirPath().toStdString() + "/tessany";
-    ASSERT_TRUE(fs::exists(program)) << program;
-
-    TempDir dir;
+    EXPECT_TRUE(fs::exists(program)) << program;
     for (const auto& e : fs::directory_iterator(fs::path(SourceDir()) / "examples"))
         fs::copy_file(e.path(), dir.File(e.path().filename().string()));
-    WriteFileBytes(dir.File("session.sh"), Session);
+    if (prepare) prepare();
+    WriteFileBytes(dir.File("session.sh"), session);
     fs::permissions(dir.File("session.sh"), fs::perms::owner_all, fs::perm_options::add);
-
     // The program's settings go to the test's folder, not the user's; it draws on the virtual
     // display, not on the test programs' offscreen platform.
     const std::string cmd = "cd '" + dir.Path() + "' && unset QT_QPA_PLATFORM && HOME='" + dir.Path() +
@@ -90,7 +94,20 @@ TEST(Smoke, TheProgramOpensTheSampleCampaignInAWindowOnAVirtualDisplay) {
                             "' >xvfb.log 2>&1";
     const int rc = std::system(cmd.c_str());
     const std::string result = ReadFileBytes(dir.File("result"));
-    ASSERT_EQ(rc, 0) << result << ReadFileBytes(dir.File("xvfb.log"));
+    EXPECT_EQ(rc, 0) << result << ReadFileBytes(dir.File("xvfb.log"));
+    return result;
+}
+
+bool VirtualDisplayTools() {
+    for (const char* tool : {"xvfb-run", "xdotool", "import", "identify", "timeout"})
+        if (!OnPath(tool)) return false;
+    return true;
+}
+
+TEST(Smoke, TheProgramOpensTheSampleCampaignInAWindowOnAVirtualDisplay) {
+    if (!VirtualDisplayTools()) GTEST_SKIP() << "xvfb, xdotool or imagemagick is not installed (scripts/deps.sh installs them)";
+    TempDir dir;
+    const std::string result = RunSession(dir, Session);
     EXPECT_EQ(result, "window=yes\nalive=yes\nexit=0\n") << ReadFileBytes(dir.File("program.log"));
 
     QImage shot(QString::fromStdString(dir.File("shot.png")));
@@ -110,7 +127,7 @@ TEST(Smoke, TheProgramOpensTheSampleCampaignInAWindowOnAVirtualDisplay) {
 // The player display full screen on the virtual display's one screen: it comes up over the
 // whole screen with the fog in its colour and the revealed part of the map, and the keyboard
 // stays with the game master's window (File > Exit from the keyboard still ends the program).
-constexpr const char* PlayerSession = R"sh(#!/bin/sh
+const std::string PlayerSession = R"sh(#!/bin/sh
 dir=$(dirname "$0")
 "$1" "$dir/saltmarch.wld" >"$dir/program.log" 2>&1 &
 pid=$!
@@ -132,57 +149,20 @@ while [ -n "$player" ] && [ $i -lt 40 ]; do
   i=$((i + 1)); sleep 0.25
 done
 [ "$(xdotool getwindowfocus 2>/dev/null)" != "$player" ] && echo "focus=gm" >>"$dir/result" || echo "focus=player" >>"$dir/result"
-shown() { xdotool search --onlyvisible --class tessany 2>/dev/null | wc -l; }
-if [ -n "$main" ]; then
-  for try in 1 2 3; do
-    xdotool windowfocus --sync "$main" 2>/dev/null
-    windows=$(shown)
-    xdotool key --clearmodifiers alt+f 2>/dev/null
-    i=0
-    while [ "$(shown)" -le "$windows" ] && [ $i -lt 20 ]; do i=$((i + 1)); sleep 0.1; done
-    import -window root "$dir/menu.png" 2>/dev/null
-    xdotool key x 2>/dev/null
-    i=0
-    while kill -0 $pid 2>/dev/null && [ $i -lt 20 ]; do i=$((i + 1)); sleep 0.25; done
-    kill -0 $pid 2>/dev/null || break
-  done
-fi
-if kill -0 $pid 2>/dev/null; then
-  echo "exit=killed" >>"$dir/result"
-  kill -KILL $pid 2>/dev/null
-  wait $pid 2>/dev/null
-else
-  wait $pid
-  echo "exit=$?" >>"$dir/result"
-fi
-)sh";
+)sh" + std::string(LeaveByFileExit);
 
 TEST(Smoke, ThePlayerDisplayOpensFullScreenWithItsFogAndLeavesTheKeyboardToTheGameMaster) {
-    for (const char* tool : {"xvfb-run", "xdotool", "import", "identify", "timeout"})
-        if (!OnPath(tool)) GTEST_SKIP() << tool << " is not installed (scripts/deps.sh installs it)";
-    const std::string program = QCoreApplication::applicationDirPath().toStdString() + "/tessany";
-    ASSERT_TRUE(fs::exists(program)) << program;
-
+    if (!VirtualDisplayTools()) GTEST_SKIP() << "xvfb, xdotool or imagemagick is not installed (scripts/deps.sh installs them)";
     TempDir dir;
-    for (const auto& e : fs::directory_iterator(fs::path(SourceDir()) / "examples"))
-        fs::copy_file(e.path(), dir.File(e.path().filename().string()));
-    // Open, full screen on the first screen; fog of colour 0x00302820 with one room revealed.
-    TPlayerFile fog;
-    fog.Display.Open = true;
-    fog.Display.FullScreen = true;
-    fog.Display.FogColour = 0x00302820;
-    fog.Fog.Add(0, TFogArea::Rectangle(foReveal, {20000, 10000, 60000, 50000}));
-    WritePlayerFile(dir.File("saltmarch.FOG"), fog);
-    WriteFileBytes(dir.File("session.sh"), PlayerSession);
-    fs::permissions(dir.File("session.sh"), fs::perms::owner_all, fs::perm_options::add);
-
-    const std::string cmd = "cd '" + dir.Path() + "' && unset QT_QPA_PLATFORM && HOME='" + dir.Path() +
-                            "' XDG_CONFIG_HOME='" + dir.Path() +
-                            "' timeout -k 5 90 xvfb-run -a -s '-screen 0 1024x768x24' ./session.sh '" + program +
-                            "' >xvfb.log 2>&1";
-    const int rc = std::system(cmd.c_str());
-    const std::string result = ReadFileBytes(dir.File("result"));
-    ASSERT_EQ(rc, 0) << result << ReadFileBytes(dir.File("xvfb.log"));
+    const std::string result = RunSession(dir, PlayerSession, [&] {
+        // Open, full screen on the first screen; fog of colour 0x00302820 with one room revealed.
+        TPlayerFile fog;
+        fog.Display.Open = true;
+        fog.Display.FullScreen = true;
+        fog.Display.FogColour = 0x00302820;
+        fog.Fog.Add(0, TFogArea::Rectangle(foReveal, {20000, 10000, 60000, 50000}));
+        WritePlayerFile(dir.File("saltmarch.FOG"), fog);
+    });
     EXPECT_EQ(result, "player=yes\nGeometry: 1024x768\nfocus=gm\nexit=0\n") << ReadFileBytes(dir.File("program.log"));
 
     QImage shot(QString::fromStdString(dir.File("shot.png")));
