@@ -6,3 +6,5 @@ for bin in "$build"/bin/bench_*; do
   echo "== $(basename "$bin")"
   "$bin" --benchmark_counters_tabular=true
 done
+echo "== startup"
+bash "$(dirname "$0")/startup.sh" "$build"

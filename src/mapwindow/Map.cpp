@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <QWheelEvent>
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "controls/FramePlacement.h"
@@ -325,6 +326,10 @@ void TMapper::paintEvent(QPaintEvent* e) {
     RepaintPending();
     QPainter p(this);
     p.drawImage(e->rect(), surface_->Image(), e->rect());
+    // For the start-up benchmark (bench/startup.sh) only: end the process once the first map
+    // paint is on the screen, the backing store flushed when the queued call runs.
+    static const bool exitAfterFirstPaint = qEnvironmentVariableIsSet("TESSANY_EXIT_AFTER_FIRST_PAINT");
+    if (exitAfterFirstPaint) QMetaObject::invokeMethod(qApp, [] { std::_Exit(0); }, Qt::QueuedConnection);
 }
 
 void TMapper::resizeEvent(QResizeEvent* e) {
