@@ -1,13 +1,17 @@
 #pragma once
 // What the benchmark programs share: a scratch folder that is removed when the program ends,
-// and a peer command timed as a subprocess, once per iteration of a manual-time benchmark.
+// a peer command timed as a subprocess once per iteration of a manual-time benchmark, and the
+// medians of repeated measurements.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 namespace bench {
@@ -46,6 +50,19 @@ inline double TimeCommand(benchmark::State& state, const std::string& command, c
         total += dt;
     }
     return total / static_cast<double>(state.iterations());
+}
+
+// Seconds of each repetition of a named measurement; summaries compare their medians.
+inline std::map<std::string, std::vector<double>>& Runs() {
+    static std::map<std::string, std::vector<double>> runs;
+    return runs;
+}
+inline void Keep(const std::string& name, double seconds) { Runs()[name].push_back(seconds); }
+inline double Median(const std::string& name) {
+    auto v = Runs()[name];
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
 } // namespace bench

@@ -22,6 +22,8 @@
 #include "StoredFile.h"
 #include "mapstore/MapDatabase.h"
 #include "mapwindow/Map.h"
+#include "BenchMapHost.h"
+#include "BenchSupport.h"
 #include "mapwindow/MapHost.h"
 #include "platform/RecordingCanvas.h"
 #include "platform/System.h"
@@ -37,29 +39,9 @@ using Clock = std::chrono::steady_clock;
 constexpr int kObjects = MaxEntries; // 65,534
 constexpr int kMapW = 800, kMapH = 600;
 
-// Seconds per iteration of each repetition; the summary compares medians.
-std::map<std::string, std::vector<double>>& Runs() {
-    static std::map<std::string, std::vector<double>> s;
-    return s;
-}
-void Keep(const std::string& name, double seconds) { Runs()[name].push_back(seconds); }
-double Median(const std::string& name) {
-    auto v = Runs()[name];
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-}
-
-class Host : public TMapHost {
-  public:
-    Tworld world;
-    Tworld& World() override { return world; }
-    void PerformBackJump() override {}
-};
-
 struct Fixture {
     std::string dir, file;
-    Host host;
+    bench::Host host;
     std::unique_ptr<TMapper> mapper;
     TViewTransform full, zoomed;
 
@@ -102,7 +84,7 @@ void Repaint(benchmark::State& state, const char* name, bool zoomedIn, bool kept
         f.mapper->RepaintPending();
         total += std::chrono::duration<double>(Clock::now() - t0).count();
     }
-    Keep(name, total / static_cast<double>(state.iterations()));
+    bench::Keep(name, total / static_cast<double>(state.iterations()));
 }
 
 void BM_RepaintWholeLayer(benchmark::State& state) { Repaint(state, "full", false); }
@@ -181,7 +163,7 @@ void BM_QPainterSamePrimitives(benchmark::State& state) {
         benchmark::DoNotOptimize(image.constBits());
         total += std::chrono::duration<double>(Clock::now() - t0).count();
     }
-    Keep("floor", total / static_cast<double>(state.iterations()));
+    bench::Keep("floor", total / static_cast<double>(state.iterations()));
     state.counters["primitives"] = static_cast<double>(prims.size());
 }
 
@@ -202,7 +184,7 @@ void BM_ReadIndexBlocks(benchmark::State& state) {
         total += std::chrono::duration<double>(Clock::now() - t0).count();
     }
     benchmark::DoNotOptimize(delivered);
-    Keep("index", total / static_cast<double>(state.iterations()));
+    bench::Keep("index", total / static_cast<double>(state.iterations()));
 }
 
 // The scan alone: every object in view read and built, none drawn.
@@ -228,7 +210,7 @@ void Scan(benchmark::State& state, const char* name, bool zoomedIn, bool kept = 
         total += std::chrono::duration<double>(Clock::now() - t0).count();
     }
     benchmark::DoNotOptimize(delivered);
-    Keep(name, total / static_cast<double>(state.iterations()));
+    bench::Keep(name, total / static_cast<double>(state.iterations()));
     state.counters["objects"] = static_cast<double>(delivered) / static_cast<double>(state.iterations());
 }
 void BM_ScanWholeLayer(benchmark::State& state) { Scan(state, "scan", false); }
@@ -250,7 +232,7 @@ void BM_ScrollByLine(benchmark::State& state) {
         f.mapper->RepaintPending();
         total += std::chrono::duration<double>(Clock::now() - t0).count();
     }
-    Keep("scroll", total / static_cast<double>(state.iterations()) / 2);
+    bench::Keep("scroll", total / static_cast<double>(state.iterations()) / 2);
 }
 
 BENCHMARK(BM_RepaintWholeLayer)->Unit(benchmark::kMillisecond);
@@ -274,7 +256,7 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     std::map<std::string, double> s;
-    for (const auto& [name, runs] : Runs()) s[name] = Median(name);
+    for (const auto& [name, runs] : bench::Runs()) s[name] = bench::Median(name);
     if (s["full"] > 0 && s["floor"] > 0)
         std::printf("whole layer: ours %.2f ms, QPainter floor %.2f ms, ratio %.2f (target <= 1.3)\n",
                     s["full"] * 1e3, s["floor"] * 1e3, s["full"] / s["floor"]);

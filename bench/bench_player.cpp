@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "BenchMapHost.h"
+#include "BenchSupport.h"
 #include "mapwindow/MapHost.h"
 #include "player/Fog.h"
 #include "player/FogPaint.h"
@@ -28,27 +30,9 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kW = 1920, kH = 1080;
 
-std::map<std::string, std::vector<double>>& Runs() {
-    static std::map<std::string, std::vector<double>> s;
-    return s;
-}
-double Median(const std::string& name) {
-    auto v = Runs()[name];
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-}
-
-class Host : public TMapHost {
-  public:
-    Tworld world;
-    Tworld& World() override { return world; }
-    void PerformBackJump() override {}
-};
-
-Host& SampleRegion() {
-    static Host* host = [] {
-        auto* h = new Host;
+bench::Host& SampleRegion() {
+    static bench::Host* host = [] {
+        auto* h = new bench::Host;
         OpenWorldFile(TESSANY_EXAMPLES "/saltmarch.wld", h->world, nullptr);
         return h;
     }();
@@ -98,7 +82,7 @@ void Repaint(benchmark::State& state, const TFog* fog, const char* name) {
         // As the window's paint does: the marked regions repainted, then the picture taken.
         d.InvalidateAll();
         benchmark::DoNotOptimize(d.Surface().constBits());
-        Runs()[name].push_back(std::chrono::duration<double>(Clock::now() - t0).count());
+        bench::Runs()[name].push_back(std::chrono::duration<double>(Clock::now() - t0).count());
     }
 }
 
@@ -139,6 +123,6 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     std::printf(
         "1920 x 1080 repaint: with 20 fog areas %.2f ms, without fog %.2f ms, ratio %.2f (target <= 1.3)\n",
-        Median("fog") * 1e3, Median("plain") * 1e3, Median("fog") / Median("plain"));
+        bench::Median("fog") * 1e3, bench::Median("plain") * 1e3, bench::Median("fog") / bench::Median("plain"));
     return 0;
 }

@@ -84,11 +84,13 @@ void TEditForm::ImportNotes() {
     Load();
     std::string said = "Imported " + Counted(read.Notes.size(), "note", "notes") + ".";
     if (read.Replaced)
-        said += " " + Counted(read.Replaced, "character", "characters") +
-                " could not be stored and became \"?\".";
+        said.append(" ")
+            .append(Counted(read.Replaced, "character", "characters"))
+            .append(" could not be stored and became \"?\".");
     if (read.Split)
-        said += " " + Counted(read.Split, "text was", "texts were") +
-                " longer than a note holds and split into several notes.";
+        said.append(" ")
+            .append(Counted(read.Split, "text was", "texts were"))
+            .append(" longer than a note holds and split into several notes.");
     UI().ShowMessage(said);
 }
 
