@@ -90,7 +90,9 @@ TEST_F(UndoTest, EveryCommandIsOneNamedStepThatUndoesAndRedoesExactly) {
     const std::string otherWorld = File("other.wld");
     WriteFileBytes(otherWorld, "");
     const std::string mif = File("roads.mif");
-    WriteFileBytes(mif, "Version 300\nColumns 1\n  name Char(10)\nData\n\nPline 2\n10 10\n90 90\n");
+    WriteFileBytes(mif,
+                   "Version 300\nZoom\n 1000 500000\nColumns 1\n  name Char(10)\nData\n\nPline 2\n10 10\n90 "
+                   "90\n");
     auto linkRect = [&] {
         Select(150, 130);
         ui.FileNames.push_back(otherWorld);
@@ -175,6 +177,14 @@ TEST_F(UndoTest, EveryCommandIsOneNamedStepThatUndoesAndRedoesExactly) {
         ASSERT_EQ(State(), before);
         CurrentStyle.Fill.Color = TCurrentStyle{}.Fill.Color;
     }
+
+    // The world's copy of the zoom range an import read follows the layer file.
+    const auto& layer = static_cast<const TMapLayer&>(*World().MapLayers.Objects(0));
+    b->Redo1Click();
+    EXPECT_EQ(layer.MinZoom, 1000);
+    b->Undo1Click();
+    EXPECT_EQ(layer.MinZoom, 0);
+    EXPECT_EQ(layer.MaxZoom, WorldMax);
 }
 
 TEST_F(UndoTest, DrawMoveAndDeleteAreTakenBackAndRedoneFromEitherWindow) {
