@@ -84,9 +84,18 @@ class UndoTest : public MainFixture {
 };
 
 // Every command that changes a layer or its links, each made as a user makes it: the line
-// runs through (20, 20), (60, 20), (100, 20), (140, 20) and a rectangle covers (100, 100)-(200, 160).
+// runs through (20, 20), (60, 20), (100, 20), (140, 20), a rectangle covers (100, 100)-(200, 160)
+// and a second line runs from (200, 60) to (260, 60).
 TEST_F(UndoTest, EveryCommandIsOneNamedStepThatUndoesAndRedoesExactly) {
     AddRectObject(file, {100, 100, 200, 160}, 0x00FF00);
+    {
+        TMapDatabase db(file);
+        TMapLine other;
+        other.Normalized = false;
+        other.InsertNode(1, {200, 60});
+        other.InsertNode(2, {260, 60});
+        db.AddObject(other);
+    }
     const std::string otherWorld = File("other.wld");
     WriteFileBytes(otherWorld, "");
     const std::string mif = File("roads.mif");
@@ -148,6 +157,13 @@ TEST_F(UndoTest, EveryCommandIsOneNamedStepThatUndoesAndRedoesExactly) {
              a->SaveEdits1Click();
          }},
         {"Break", [&] { PickNode(3); }, [&] { a->Break1Click(); }},
+        {"Join",
+         [&] {
+             PickNode(4);
+             GuiDriver(*a).Click(200, 60, Qt::LeftButton, Qt::AltModifier);
+             ASSERT_TRUE(a->JoinMarked);
+         },
+         [&] { a->Join1Click(); }},
         {"Add Link", [] {}, linkRect},
         {"Delete Link", linkRect,
          [&] {
