@@ -187,7 +187,11 @@ void THistory::Rewritten(const std::string& file, int64_t pos, const uint8_t* be
         return;
     }
     const uint32_t f = FileIndex(file);
-    Touch(Open.Files, f);
+    if (Touch(Open.Files, f) && Files[f].Known.Size >= 0 && StampOf(Files[f].Path) != Files[f].Known) {
+        // Another program changed the file since the last step: the steps before cannot be
+        // taken back over its change, and this one must not make the change look like ours.
+        Forget({f});
+    }
     AddPatches(f, pos, before, after, n);
 }
 
@@ -229,9 +233,11 @@ uint32_t THistory::FileIndex(const std::string& file) {
     return it->second;
 }
 
-void THistory::Touch(std::vector<uint32_t>& files, uint32_t file) {
+bool THistory::Touch(std::vector<uint32_t>& files, uint32_t file) {
     const auto at = std::lower_bound(files.begin(), files.end(), file);
-    if (at == files.end() || *at != file) files.insert(at, file);
+    if (at != files.end() && *at == file) return false;
+    files.insert(at, file);
+    return true;
 }
 
 void THistory::RefreshStamps(const std::vector<uint32_t>& files) {

@@ -99,7 +99,8 @@ class THistory : public TChangeRecorder {
 
     uint32_t FileIndex(const std::string& file);
     static Stamp StampOf(const std::string& path);
-    static void Touch(std::vector<uint32_t>& files, uint32_t file);
+    // Adds file to files; false when it was there.
+    static bool Touch(std::vector<uint32_t>& files, uint32_t file);
     void AddPatches(uint32_t file, int64_t pos, const uint8_t* before, const uint8_t* after, size_t n);
     void RefreshStamps(const std::vector<uint32_t>& files);
     // Writes the step's bytes back (before, in reverse order) or again (after, in order).

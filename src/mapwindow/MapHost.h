@@ -88,7 +88,7 @@ class TMapHost {
     // is kept.
     virtual THistory* History() { return nullptr; }
     // Undoes (or redoes) the world's last step wherever it was made: pending node edits are
-    // saved first, and every window drops its selection in the layers written and repaints.
+    // saved first, and every window drops its selection and repaints.
     virtual void TakeBackStep(bool /*redo*/) {}
 
     // --- Player display ---

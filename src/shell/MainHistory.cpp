@@ -1,5 +1,6 @@
 // The world's edit history, which the main window keeps for all its map windows.
 #include "history/History.h"
+#include "mapstore/MapDatabase.h"
 #include "mapwindow/Map.h"
 #include "platform/Dialogs.h"
 #include "shell/Main.h"
@@ -12,7 +13,17 @@ void TMainForm::TakeBackStep(bool redo) {
     EndEditsInAllMapWindows();
     const THistoryResult r = redo ? history_.Redo() : history_.Undo();
     if (!r.Refusal.empty()) UI().MessageDlg(r.Refusal, MsgKind::Warning, mbOK);
-    if (r.Done) RepaintMapWindows();
+    if (!r.Done) return;
+    // An import sets the layer's zoom range in its file; the world keeps a copy of it.
+    for (const std::string& file : r.Files) {
+        const int i = world_.MapLayers.IndexOf(file);
+        if (i < 0 || world_.MapLayers.Objects(i)->Kind != lkMap) continue;
+        auto& layer = static_cast<TMapLayer&>(*world_.MapLayers.Objects(i));
+        const TMapDatabase db(file, TMapDatabase::OpenMode::ReadOnly);
+        layer.MinZoom = db.MinZoom();
+        layer.MaxZoom = db.MaxZoom();
+    }
+    RepaintMapWindows();
 }
 
 void TMainForm::UndoBtnClick() {

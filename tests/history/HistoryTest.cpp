@@ -286,6 +286,21 @@ TEST_F(HistoryTest, AnOutsideChangeRefusesTheUndoAndDropsThatLayersHistoryOnly) 
     EXPECT_EQ(Snap(layers[0]), north);
 }
 
+TEST_F(HistoryTest, ANewStepOverAnOutsideChangeDropsTheStepsBeforeIt) {
+    for (int i = 0; i < 2; ++i) {
+        THistoryStep step(&history, "Create");
+        TMapDatabase db(layers[0]);
+        db.AddObject(*NewObject());
+    }
+    test::WriteFileBytes(layers[0], test::ReadFileBytes(layers[0]) + "outside");
+    {
+        THistoryStep step(&history, "Delete");
+        TMapDatabase(layers[0]).DeleteObject(1);
+    }
+    EXPECT_EQ(history.StepCount(), 1u);
+    EXPECT_EQ(history.UndoName(), "Delete");
+}
+
 TEST_F(HistoryTest, ForgettingALayerTakesTheStepsThatShareFilesWithIt) {
     auto add = [&](std::initializer_list<int> which) {
         THistoryStep step(&history, "Paste");

@@ -84,13 +84,24 @@ class UndoTest : public MainFixture {
 };
 
 // Every command that changes a layer or its links, each made as a user makes it: the line
-// runs through (20, 20), (60, 20), (100, 20), (140, 20) and a rectangle covers (100, 100)-(200, 160).
+// runs through (20, 20), (60, 20), (100, 20), (140, 20), a rectangle covers (100, 100)-(200, 160)
+// and a second line runs from (200, 60) to (260, 60).
 TEST_F(UndoTest, EveryCommandIsOneNamedStepThatUndoesAndRedoesExactly) {
     AddRectObject(file, {100, 100, 200, 160}, 0x00FF00);
+    {
+        TMapDatabase db(file);
+        TMapLine other;
+        other.Normalized = false;
+        other.InsertNode(1, {200, 60});
+        other.InsertNode(2, {260, 60});
+        db.AddObject(other);
+    }
     const std::string otherWorld = File("other.wld");
     WriteFileBytes(otherWorld, "");
     const std::string mif = File("roads.mif");
-    WriteFileBytes(mif, "Version 300\nColumns 1\n  name Char(10)\nData\n\nPline 2\n10 10\n90 90\n");
+    WriteFileBytes(mif,
+                   "Version 300\nZoom\n 1000 500000\nColumns 1\n  name Char(10)\nData\n\nPline 2\n10 10\n90 "
+                   "90\n");
     auto linkRect = [&] {
         Select(150, 130);
         ui.FileNames.push_back(otherWorld);
@@ -146,6 +157,13 @@ TEST_F(UndoTest, EveryCommandIsOneNamedStepThatUndoesAndRedoesExactly) {
              a->SaveEdits1Click();
          }},
         {"Break", [&] { PickNode(3); }, [&] { a->Break1Click(); }},
+        {"Join",
+         [&] {
+             PickNode(4);
+             GuiDriver(*a).Click(200, 60, Qt::LeftButton, Qt::AltModifier);
+             ASSERT_TRUE(a->JoinMarked);
+         },
+         [&] { a->Join1Click(); }},
         {"Add Link", [] {}, linkRect},
         {"Delete Link", linkRect,
          [&] {
@@ -175,6 +193,14 @@ TEST_F(UndoTest, EveryCommandIsOneNamedStepThatUndoesAndRedoesExactly) {
         ASSERT_EQ(State(), before);
         CurrentStyle.Fill.Color = TCurrentStyle{}.Fill.Color;
     }
+
+    // The world's copy of the zoom range an import read follows the layer file.
+    const auto& layer = static_cast<const TMapLayer&>(*World().MapLayers.Objects(0));
+    b->Redo1Click();
+    EXPECT_EQ(layer.MinZoom, 1000);
+    b->Undo1Click();
+    EXPECT_EQ(layer.MinZoom, 0);
+    EXPECT_EQ(layer.MaxZoom, WorldMax);
 }
 
 TEST_F(UndoTest, DrawMoveAndDeleteAreTakenBackAndRedoneFromEitherWindow) {
