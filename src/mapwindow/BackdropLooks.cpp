@@ -14,18 +14,23 @@ constexpr const char* kSmoothed = "Backdrops/Smoothed";
 QString Key(const std::string& layerFile) {
     return FromFileName(files::Absolute(layerFile));
 }
+
+// Read once: every paint of a backdrop asks, and only SetSmoothBackdrop changes it.
+QStringList& Smoothed() {
+    static QStringList smoothed = UserSettings()->value(kSmoothed).toStringList();
+    return smoothed;
+}
 } // namespace
 
 bool SmoothBackdrop(const std::string& layerFile) {
-    return UserSettings()->value(kSmoothed).toStringList().contains(Key(layerFile));
+    return Smoothed().contains(Key(layerFile));
 }
 
 void SetSmoothBackdrop(const std::string& layerFile, bool smooth) {
-    const auto settings = UserSettings();
-    QStringList smoothed = settings->value(kSmoothed).toStringList();
+    QStringList& smoothed = Smoothed();
     smoothed.removeAll(Key(layerFile));
     if (smooth) smoothed.append(Key(layerFile));
-    settings->setValue(kSmoothed, smoothed);
+    UserSettings()->setValue(kSmoothed, smoothed);
 }
 
 } // namespace tsy

@@ -1,6 +1,6 @@
 #pragma once
-// What the user sets for every world, kept in Qt's settings store for the user (on Linux
-// ~/.config/Tessany/Tessany.conf), never in a world file.
+// What the user sets for every world, kept in the user's settings (platform/qt/UserSettings),
+// never in a world file.
 #include "mapstore/Types.h"
 
 namespace tsy::settings {
