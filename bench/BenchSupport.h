@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -33,23 +34,36 @@ inline const std::string& ScratchFolder(const char* name) {
     return folder.path;
 }
 
-// Runs command (its output discarded) for each iteration, removing output first; the mean
-// seconds of a run, or 0 when the command failed.
-inline double TimeCommand(benchmark::State& state, const std::string& command, const std::string& output) {
-    const std::string quiet = command + " >/dev/null 2>&1";
+// Times work once per iteration of a manual-time benchmark, after an untimed before; the mean
+// seconds of a run.
+inline double TimeEach(benchmark::State& state, const std::function<void()>& before,
+                       const std::function<void()>& work) {
     double total = 0;
     for (auto _ : state) {
-        std::remove(output.c_str());
+        before();
         const auto t0 = std::chrono::steady_clock::now();
-        if (std::system(quiet.c_str()) != 0) {
-            state.SkipWithError(("failed: " + command).c_str());
-            return 0;
-        }
+        work();
         const double dt = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         state.SetIterationTime(dt);
         total += dt;
     }
-    return total / static_cast<double>(state.iterations());
+    return state.iterations() ? total / static_cast<double>(state.iterations()) : 0;
+}
+
+// Runs command (its output discarded) for each iteration, removing output first; the mean
+// seconds of a run, or 0 when the command failed.
+inline double TimeCommand(benchmark::State& state, const std::string& command, const std::string& output) {
+    const std::string quiet = command + " >/dev/null 2>&1";
+    bool failed = false;
+    const double mean = TimeEach(
+        state, [&] { std::remove(output.c_str()); },
+        [&] {
+            if (!failed && std::system(quiet.c_str()) != 0) {
+                failed = true;
+                state.SkipWithError(("failed: " + command).c_str());
+            }
+        });
+    return failed ? 0 : mean;
 }
 
 // Seconds of each repetition of a named measurement; summaries compare their medians.

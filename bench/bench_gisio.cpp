@@ -27,8 +27,6 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 constexpr int kCountries = 241, kPoints = 99547;
 
 const std::string& Folder() { return bench::ScratchFolder("gisio"); }
@@ -99,57 +97,46 @@ void RunImport(benchmark::State& state, const std::string& source, bool mif) {
     tsy::Tworld world;
     world.SetUserCoordinates(-180, -90, 180, 90, true);
     tsy::RecordingCanvas canvas;
-    double total = 0;
     int stored = 0;
-    for (auto _ : state) {
-        tsy::files::Delete(layer);
-        const auto t0 = Clock::now();
-        {
+    const double ours = bench::TimeEach(
+        state, [&] { tsy::files::Delete(layer); },
+        [&] {
             tsy::TMapDatabase db(layer);
             const tsy::TViewTransform view;
             stored = (mif ? tsy::ImportMif(source, db, world, view, canvas)
                           : tsy::ImportGis(source, db, world, view, canvas, "name"))
                          .Stored;
             db.Close();
-        }
-        const double dt = std::chrono::duration<double>(Clock::now() - t0).count();
-        state.SetIterationTime(dt);
-        total += dt;
-    }
+        });
     state.counters["objects"] = stored;
     const double peer = PeerSeconds(source);
-    if (peer > 0) state.counters["ours/ogr2ogr"] = total / static_cast<double>(state.iterations()) / peer;
+    if (peer > 0) state.counters["ours/ogr2ogr"] = ours / peer;
 }
 
 // GDAL reading every feature of the file and every point of its geometry, in this process,
 // storing nothing: what any import through GDAL costs at least.
 void BM_GdalReadsGeoJson(benchmark::State& state) {
     GDALAllRegister();
-    double total = 0;
     int64_t features = 0;
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
-        features = 0;
-        auto* ds = static_cast<GDALDataset*>(GDALOpenEx(GeoJsonFile().c_str(), GDAL_OF_VECTOR, nullptr, nullptr, nullptr));
-        if (!ds) {
-            state.SkipWithError("GDAL cannot open the file");
-            return;
-        }
-        for (OGRLayer* layer : ds->GetLayers())
-            for (const auto& feature : *layer) {
-                OGREnvelope e;
-                if (const OGRGeometry* g = feature->GetGeometryRef()) g->getEnvelope(&e);
-                benchmark::DoNotOptimize(e);
-                ++features;
-            }
-        GDALClose(ds);
-        const double dt = std::chrono::duration<double>(Clock::now() - t0).count();
-        state.SetIterationTime(dt);
-        total += dt;
-    }
+    const double floor = bench::TimeEach(
+        state, [] {},
+        [&] {
+            features = 0;
+            auto* ds = static_cast<GDALDataset*>(
+                GDALOpenEx(GeoJsonFile().c_str(), GDAL_OF_VECTOR, nullptr, nullptr, nullptr));
+            if (!ds) return state.SkipWithError("GDAL cannot open the file");
+            for (OGRLayer* layer : ds->GetLayers())
+                for (const auto& feature : *layer) {
+                    OGREnvelope e;
+                    if (const OGRGeometry* g = feature->GetGeometryRef()) g->getEnvelope(&e);
+                    benchmark::DoNotOptimize(e);
+                    ++features;
+                }
+            GDALClose(ds);
+        });
     state.counters["features"] = static_cast<double>(features);
     const double peer = PeerSeconds(GeoJsonFile());
-    if (peer > 0) state.counters["floor/ogr2ogr"] = total / static_cast<double>(state.iterations()) / peer;
+    if (peer > 0) state.counters["floor/ogr2ogr"] = floor / peer;
 }
 
 void BM_Ogr2ogrGeoJsonToGpkg(benchmark::State& state) {

@@ -24,8 +24,6 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 const std::string& Folder() { return bench::ScratchFolder("lineops"); }
 
 constexpr int kLines = 200, kLinePoints = 1000, kRegions = 50, kRegionPoints = 1000;
@@ -95,21 +93,14 @@ void BM_ImportMif(benchmark::State& state) {
     world.ScaleY = -200000.0 / tsy::WorldMax;
     world.OffsetY = 200000;
     tsy::RecordingCanvas canvas;
-    double total = 0;
     int stored = 0;
-    for (auto _ : state) {
-        tsy::files::Delete(layer);
-        const auto t0 = Clock::now();
-        {
+    const double ours = bench::TimeEach(
+        state, [&] { tsy::files::Delete(layer); },
+        [&] {
             tsy::TMapDatabase db(layer);
             stored = tsy::ImportMif(MifFile(), db, world, tsy::TViewTransform{}, canvas).Stored;
             db.Close();
-        }
-        const double dt = std::chrono::duration<double>(Clock::now() - t0).count();
-        state.SetIterationTime(dt);
-        total += dt;
-    }
-    const double ours = total / static_cast<double>(state.iterations());
+        });
     state.counters["objects"] = stored;
     if (PeerSeconds("GPKG") > 0) state.counters["ours/ogr2ogr GPKG"] = ours / PeerSeconds("GPKG");
     if (PeerSeconds("Memory") > 0) state.counters["ours/ogr2ogr Memory"] = ours / PeerSeconds("Memory");
