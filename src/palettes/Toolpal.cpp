@@ -17,6 +17,13 @@ namespace tsy {
 
 namespace {
 
+// The mouse pointer, a white arrow outlined in black, through its corners.
+void DrawPointer(QPainter& p, std::initializer_list<QPointF> corners) {
+    p.setPen(QPen(Qt::black, 1));
+    p.setBrush(Qt::white);
+    p.drawPolygon(QPolygonF(QList<QPointF>(corners)));
+}
+
 // Buttons in rows of six, top row first; the fog tools and the players' area below.
 constexpr std::array<TToolCode, ToolCount> kLayout = {
     tcSelect,     tcZoomIn,        tcZoomOut,  tcCentre,      tcNode,         tcDistance,
@@ -50,20 +57,8 @@ void DrawFogTool(QPainter& p, TToolCode tool) {
     p.setBrush(reveal ? QColor(250, 245, 225) : QColor(40, 40, 48));
     p.setPen(QPen(reveal ? QColor(200, 150, 0) : Qt::white, 1.2));
     p.drawPath(shape);
-    if (tool == tcRevealObject) {
-        QPainterPath arrow;
-        arrow.moveTo(8, 6);
-        arrow.lineTo(8, 16);
-        arrow.lineTo(10.5, 13.5);
-        arrow.lineTo(12.5, 17.5);
-        arrow.lineTo(14, 16.8);
-        arrow.lineTo(12, 12.8);
-        arrow.lineTo(15.5, 12.8);
-        arrow.closeSubpath();
-        p.setPen(QPen(Qt::black, 1));
-        p.setBrush(Qt::white);
-        p.drawPath(arrow);
-    }
+    if (tool == tcRevealObject)
+        DrawPointer(p, {{8, 6}, {8, 16}, {10.5, 13.5}, {12.5, 17.5}, {14, 16.8}, {12, 12.8}, {15.5, 12.8}});
 }
 
 void DrawMagnifier(QPainter& p, bool plus) {
@@ -109,21 +104,9 @@ QPixmap TTools::PictureOf(TToolCode tool) {
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
     switch (tool) {
-    case tcSelect: {
-        QPainterPath arrow;
-        arrow.moveTo(4, 2);
-        arrow.lineTo(4, 16);
-        arrow.lineTo(7.5, 12.5);
-        arrow.lineTo(10.5, 18);
-        arrow.lineTo(12.5, 17);
-        arrow.lineTo(9.5, 11.5);
-        arrow.lineTo(14.5, 11.5);
-        arrow.closeSubpath();
-        p.setPen(QPen(Qt::black, 1));
-        p.setBrush(Qt::white);
-        p.drawPath(arrow);
+    case tcSelect:
+        DrawPointer(p, {{4, 2}, {4, 16}, {7.5, 12.5}, {10.5, 18}, {12.5, 17}, {9.5, 11.5}, {14.5, 11.5}});
         break;
-    }
     case tcZoomIn: DrawMagnifier(p, true); break;
     case tcZoomOut: DrawMagnifier(p, false); break;
     case tcCentre:
