@@ -8,16 +8,8 @@ namespace tsy {
 
 namespace {
 
-bool SameTextIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (LowerCp1252(static_cast<unsigned char>(a[i])) != LowerCp1252(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
 bool NamesNoteLayer(std::string_view name) {
-    return name.size() > 4 && SameTextIgnoringCase(name.substr(name.size() - 4), ".lyn");
+    return name.size() > 4 && SameCp1252TextIgnoringCase(name.substr(name.size() - 4), ".lyn");
 }
 
 // The link made of the inside of "[[...]]", or nothing when it names no note.
@@ -76,7 +68,7 @@ int32_t FindNoteByTopic(const std::string& file, std::string_view topic) {
     for (uint32_t n = 0; n < NoteNumberLimit; ++n) {
         const int status = ReadTopic(file, static_cast<int32_t>(n), t);
         if (status == 1 || status == 2) break;
-        if (status == 0 && SameTextIgnoringCase(t, topic)) return static_cast<int32_t>(n);
+        if (status == 0 && SameCp1252TextIgnoringCase(t, topic)) return static_cast<int32_t>(n);
     }
     return -1;
 }

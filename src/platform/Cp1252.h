@@ -25,6 +25,9 @@ std::string MixedUtf8ToCp1252(std::string_view text);
 
 // The lower-case form of a letter of the code page (other bytes as they are).
 unsigned char LowerCp1252(unsigned char byte);
+// a and b the same but for the code page's letter case.
+bool SameCp1252TextIgnoringCase(std::string_view a, std::string_view b);
+
 // s without the spaces and tabs at its ends.
 std::string_view TrimBlanks(std::string_view s);
 
