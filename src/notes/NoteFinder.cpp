@@ -120,13 +120,9 @@ void TNoteIndex::Load(Layer& l) {
     l = Layer{l.File, l.Block, l.Contents, true, {}, {}, {}, {}, {}, {}, {}};
     try {
         std::string topic, text;
-        for (uint32_t n = 0; n < NoteNumberLimit; ++n) {
-            const int status = ReadTopic(l.File, static_cast<int32_t>(n), topic);
-            if (status == 1 || status == 2) break;
-            if (status != 0) continue;
-            text.clear();
-            ReadNote(l.File, static_cast<int32_t>(n), topic, text);
-            l.Numbers.push_back(static_cast<uint16_t>(n));
+        for (const NoteTopic& t : ReadTopics(l.File)) {
+            ReadNote(l.File, t.Number, topic, text);
+            l.Numbers.push_back(t.Number);
             l.FoldedTopics.push_back(Folded(topic));
             l.Topics.push_back(topic);
             l.Starts.push_back(l.Folded.size());

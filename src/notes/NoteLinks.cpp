@@ -64,12 +64,8 @@ std::string LinkedLayerFile(const std::string& fromLayer, const std::string& lay
 }
 
 int32_t FindNoteByTopic(const std::string& file, std::string_view topic) {
-    std::string t;
-    for (uint32_t n = 0; n < NoteNumberLimit; ++n) {
-        const int status = ReadTopic(file, static_cast<int32_t>(n), t);
-        if (status == 1 || status == 2) break;
-        if (status == 0 && SameCp1252TextIgnoringCase(t, topic)) return static_cast<int32_t>(n);
-    }
+    for (const NoteTopic& t : ReadTopics(file))
+        if (SameCp1252TextIgnoringCase(t.Topic, topic)) return t.Number;
     return -1;
 }
 

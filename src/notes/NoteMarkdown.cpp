@@ -123,14 +123,10 @@ std::string UntitledOf(const std::string& file) {
 
 std::vector<TPlainNote> ReadLayerNotes(const std::string& file) {
     std::vector<TPlainNote> notes;
-    std::string topic, text, ignored;
-    for (uint32_t n = 0; n < NoteNumberLimit; ++n) {
-        const int status = ReadTopic(file, static_cast<int32_t>(n), topic);
-        if (status == 1 || status == 2) break;
-        if (status != 0) continue;
-        text.clear();
-        ReadNote(file, static_cast<int32_t>(n), ignored, text);
-        notes.push_back({topic, text});
+    std::string text, ignored;
+    for (NoteTopic& t : ReadTopics(file)) {
+        ReadNote(file, t.Number, ignored, text);
+        notes.push_back({std::move(t.Topic), text});
     }
     return notes;
 }
